@@ -1,0 +1,8 @@
+#include "RandomNumber.h"
+
+#include <cstdlib>
+
+int randomNumber() noexcept
+{
+    return std::rand() % (randomNumberMax + 1);
+}

@@ -1,0 +1,117 @@
+#include "processor/VekAudioProcessor.h"
+
+#include <cmath>
+
+void VekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    forwardIncomingNotes (midi);
+    const auto sample = playPreviewEvents (midi, numSamples);
+    sendControllers (midi, sample, numSamples);
+
+    isPlaying.store (false);
+
+    const auto position = getPlayHead() != nullptr ? getPlayHead()->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (position.hasValue() && (position->getIsPlaying() || position->getIsRecording()))
+    {
+        // Missing values fall back to what an empty transport report used to hold.
+        const auto beatsPerSecond = position->getBpm().orFallback (120.0) / 60.0;
+        const auto timeInSamples = position->getTimeInSamples().orFallback (0);
+        const auto startBeat = static_cast<double> (timeInSamples) / sampleRate * beatsPerSecond;
+        const auto endBeat = static_cast<double> (timeInSamples + numSamples) / sampleRate * beatsPerSecond;
+
+        generateMidi (midi, numSamples, 0, startBeat, endBeat);
+
+        const auto sequence = std::atomic_load (&midiSequence);
+        const auto ppq = position->getPpqPosition().orFallback (0.0);
+        playPosition.store (sequence != nullptr && sequence->length != 0.0 ? std::fmod (ppq, sequence->length) : 0.0);
+        isPlaying.store (true);
+    }
+    else
+    {
+        allNotesOff (midi);
+        playPosition.store (0.0);
+    }
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+}
+
+void VekAudioProcessor::forwardIncomingNotes (const juce::MidiBuffer& midi)
+{
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+
+        if (message.isNoteOn())
+            incomingNoteQueue.push (std::make_unique<int> (message.getNoteNumber()));
+    }
+}
+
+int VekAudioProcessor::playPreviewEvents (juce::MidiBuffer& midi, int numSamples)
+{
+    int sample = 0;
+
+    while (const auto event = previewQueue.pop())
+    {
+        if (event->note == 0)  // the marker "/" has no sound
+            continue;
+
+        if (event->isNoteOn)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (midiChannel, event->note, event->velocity), sample);
+            currentEntry.store (event->entry);
+        }
+        else
+        {
+            midi.addEvent (juce::MidiMessage::noteOff (midiChannel, event->note, event->velocity), sample);
+            currentEntry.store (nullptr);
+        }
+
+        sample = std::min (sample + 1, numSamples - 1);
+    }
+
+    return sample;
+}
+
+void VekAudioProcessor::sendControllers (juce::MidiBuffer& midi, int sample, int numSamples)
+{
+    const auto staccato = staccatoParameter->getValue();
+
+    if (staccato != lastStaccato)
+    {
+        midi.addEvent (juce::MidiMessage::controllerEvent (midiChannel, 1, static_cast<int> (staccato * 127.0f)), sample);
+        sample = std::min (sample + 1, numSamples - 1);
+        lastStaccato = staccato;
+    }
+
+    const auto taktung = taktungParameter->getValue();
+
+    if (taktung != lastTaktung)
+    {
+        midi.addEvent (juce::MidiMessage::pitchWheel (midiChannel, static_cast<int> (taktung * 16383.0f)), sample);
+        lastTaktung = taktung;
+    }
+}
+
+void VekAudioProcessor::allNotesOff (juce::MidiBuffer& midi)
+{
+    if (! activeNotes.empty())
+    {
+        for (const auto note : activeNotes)
+            if (note > 0)
+                midi.addEvent (juce::MidiMessage::noteOff (midiChannel, note, 0.0f), 0);
+
+        activeNotes.clear();
+        currentEntry.store (nullptr);
+    }
+
+    startedNotes.clear();
+}

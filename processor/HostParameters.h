@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+/** The value-to-text and text-to-value conversions of the host parameters. */
+namespace ParameterText
+{
+    juce::String numberToText (float value);
+    float textToNumber (const juce::String& text);
+    juce::String aktivToText (float value);
+    float textToAktiv (const juce::String& text);
+    juce::String anToText (float value);
+    float textToAn (const juce::String& text);
+    juce::String blankToText (float value);
+    float textToBlank (const juce::String& text);
+    juce::String bendToText (float value);
+    float textToBend (const juce::String& text);
+}
+
+constexpr int numHostParameters = 23;
+
+/** Creates the 23 host parameters in host order; returns them by host index. */
+std::array<juce::AudioProcessorParameterWithID*, numHostParameters>
+    createHostParameters (juce::AudioProcessorValueTreeState& parameters);
