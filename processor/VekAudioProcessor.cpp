@@ -17,11 +17,6 @@ VekAudioProcessor::VekAudioProcessor()
     parameters.state = juce::ValueTree (juce::Identifier ("VEK"));
 }
 
-juce::AudioProcessorEditor* VekAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 double VekAudioProcessor::random01()
 {
     return static_cast<double> (randomNumber()) / static_cast<double> (randomNumberMax);

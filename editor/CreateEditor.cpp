@@ -1,0 +1,7 @@
+#include "processor/VekAudioProcessor.h"
+
+// The processor knows its window only here, so the processor code stays free of the editor.
+juce::AudioProcessorEditor* VekAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
