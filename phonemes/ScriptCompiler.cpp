@@ -1,6 +1,9 @@
 #include "ScriptCompiler.h"
 
+#include "ScriptWhitespace.h"
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -63,26 +66,104 @@ private:
     int pos;
 };
 
-juce::StringArray splitAt (const juce::String& text, const char* breakCharacter, bool backwards)
+/** A run of bytes of the script's UTF-8 text.
+
+    The text is scanned as bytes: every character that cuts or is trimmed ("/", blanks,
+    line breaks, tabs) is a single ASCII byte, and no byte of a longer UTF-8 sequence
+    looks like one. That keeps the compile one pass over the text; cutting juce::Strings
+    and replacing the line breaks first made it quadratic in the number of lines.
+*/
+struct TextRange
 {
-    juce::StringArray parts;
-    parts.addTokens (text, breakCharacter, "");
-    return backwards ? reversedStrings (parts) : parts;
+    const char* begin;
+    const char* end;
+
+    bool isEmpty() const noexcept  { return begin == end; }
+    bool isTie() const noexcept    { return end - begin == 1 && *begin == '+'; }
+
+    /** Counts code points as juce::String::length() does, so the maps match the text. */
+    int numChars() const noexcept
+    {
+        int count = 0;
+
+        for (auto* p = begin; p < end; ++count)
+        {
+            // A non-ASCII byte takes every continuation byte that follows it.
+            if (static_cast<unsigned char> (*p++) < 0x80)
+                continue;
+
+            while (p < end && (static_cast<unsigned char> (*p) & 0xc0) == 0x80)
+                ++p;
+        }
+
+        return count;
+    }
+
+    TextRange trimmed() const noexcept
+    {
+        auto r = *this;
+
+        while (r.begin < r.end && isScriptWhitespace (static_cast<unsigned char> (*r.begin)))
+            ++r.begin;
+
+        while (r.end > r.begin && isScriptWhitespace (static_cast<unsigned char> (r.end[-1])))
+            --r.end;
+
+        return r;
+    }
+
+    juce::String toString() const  { return { juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (end) }; }
+};
+
+/** Line breaks count as blanks; a word never holds one. */
+bool isBlank (char c) noexcept
+{
+    return c == ' ' || c == '\n' || c == '\r';
+}
+
+/** Cuts the range at every break byte, keeping empty pieces, in processing order.
+    An empty range gives no piece at all, as juce::StringArray::addTokens does. */
+template <typename IsBreak>
+void cutInto (std::vector<TextRange>& pieces, TextRange range, IsBreak isBreak, bool backwards)
+{
+    pieces.clear();
+
+    if (range.isEmpty())
+        return;
+
+    for (auto* start = range.begin;;)
+    {
+        auto* stop = std::find_if (start, range.end, isBreak);
+        pieces.push_back ({ start, stop });
+
+        if (stop == range.end)
+            break;
+
+        start = stop + 1;
+    }
+
+    if (backwards)
+        std::reverse (pieces.begin(), pieces.end());
+}
+
+const PhonemEntry* lookUp (const PhonemTable& table, TextRange word)
+{
+    const auto found = table.byName.find (std::string (word.begin, word.end));
+    return found != table.byName.end() ? found->second : nullptr;
 }
 
 void addStutter (std::vector<ScriptToken>& tokens, bool stutter1, bool stutter2)
 {
+    // Room first, so appending elements of the vector to itself never reallocates under them.
+    tokens.reserve (tokens.size() * (stutter1 ? 2 : 1) * (stutter2 ? 2 : 1));
+
     if (stutter1)
-    {
-        const auto copy = tokens;
-        tokens.insert (tokens.end(), copy.begin(), copy.end());
-    }
+        for (size_t i = 0, n = tokens.size(); i < n; ++i)
+            tokens.push_back (tokens[i]);
 
     if (stutter2)
-    {
-        const auto copy = tokens;
-        tokens.insert (tokens.end(), copy.rbegin(), copy.rend());
-    }
+        for (auto i = tokens.size(); i > 0;)
+            tokens.push_back (tokens[--i]);
 }
 } // namespace
 
@@ -125,99 +206,103 @@ std::shared_ptr<MidiSequence> compileScript (const juce::String& script,
 {
     auto result = std::make_shared<MidiSequence>();
 
-    // Line breaks are blanks; each stays one character, so positions are unchanged.
-    const auto text = script.replace ("\n", " ").replace ("\r", " ");
-    const auto numChars = text.length();
+    const auto numChars = script.length();
     result->charToMarker.assign (static_cast<size_t> (numChars), -1);
     result->charToToken.assign (static_cast<size_t> (numChars), -1);
 
-    const auto markers = splitAt (text, "/", backwards);
+    const auto* bytes = script.toRawUTF8();
+    const TextRange text { bytes, bytes + script.getNumBytesAsUTF8() };
+
+    std::vector<TextRange> markers, pieces;
+    cutInto (markers, text, [] (char c) { return c == '/'; }, backwards);
+
+    const auto& table = getPhonemTable();
     const ClassMutes mutes { vocalsOff, plosivesOff, nasalsOff, frikativesOff, liquidesOff };
     const auto* pause = findByName ("-");
 
     PositionCursor cursor (*result, numChars, backwards);
     int64_t wordCounter = 0;
     std::vector<ScriptToken> tokens;
-    std::vector<PhonemEvent> markerEvents;
 
-    for (int k = 0; k < markers.size(); ++k)
+    for (size_t k = 0; k < markers.size(); ++k)
     {
         if (k > 0)
-            cursor.markMarker (k + 1);
+            cursor.markMarker (static_cast<int32_t> (k + 1));
 
-        const auto pieces = splitAt (markers[k], " ", backwards);
+        cutInto (pieces, markers[k], isBlank, backwards);
         tokens.clear();
 
-        for (int j = 0; j < pieces.size(); ++j)
+        for (size_t j = 0; j < pieces.size(); ++j)
         {
             if (j > 0)
                 cursor.skip();
 
             const auto& piece = pieces[j];
-            const auto word = piece.trim();
+            const auto word = piece.trimmed();
 
             if (word.isEmpty())
             {
-                cursor.skip (piece.length());
+                cursor.skip (piece.numChars());
                 continue;
             }
 
-            const auto* row = findByName (word);
             const auto K = wordCounter++;
             int64_t w = K;
 
-            if (word == "+" && K > 0)
+            if (word.isTie() && K > 0)
             {
                 --wordCounter;
                 w = K - 1;
                 tokens.push_back ({ pause, w, true });
             }
-            else if (row != nullptr)
+            else if (const auto* row = lookUp (table, word))
             {
                 tokens.push_back ({ row, K, false });
             }
             else
             {
-                error = "unbekannt: " + word;
+                error = "unbekannt: " + word.toString();
                 tokens.push_back ({ pause, K, false });
             }
 
-            cursor.markWord (static_cast<int32_t> (w), piece.length());
+            cursor.markWord (static_cast<int32_t> (w), piece.numChars());
         }
 
         addStutter (tokens, stutter1, stutter2);
 
         const auto c = tokens.size();
         const double r = c > 0 ? 1.0 / static_cast<double> (c) : 0.0;
-        markerEvents.clear();
+        auto markerSounded = false;
 
         for (size_t j = 0; j < c; ++j)
         {
             const auto& token = tokens[j];
-            const double t = static_cast<double> (j) * r + static_cast<double> (k);
 
-            if (token.tie && ! markerEvents.empty())
+            // A tie holds what sounded before it in this marker; opening a marker, it is a pause.
+            if (token.tie && markerSounded)
                 continue;
 
             const auto* e = mutes.apply (token.entry, pause);
+
+            // The slot start in beats; the product, the sum and the scaling in this order.
+            const double slotStart = static_cast<double> (j) * r + static_cast<double> (k);
 
             PhonemEvent event;
             event.isNoteOn = true;
             event.note = e->note;
             event.velocity = 1.0f;
-            event.time = t;
+            event.time = slotStart * markerBeats;
             event.tokenIndex = token.tokenIndex;
             event.entry = e;
             event.name = e->scriptName;
             event.id = takeEventId();
-            markerEvents.push_back (std::move (event));
-        }
 
-        for (auto& event : markerEvents)
+            // Times rise within the marker and across markers, so each event goes last.
             result->noteOns.insert (result->noteOns.end(), std::move (event));
+            markerSounded = true;
+        }
     }
 
-    result->length = static_cast<double> (markers.size());
-    scaleSequence (result, markerBeats);
+    result->length = static_cast<double> (markers.size()) * markerBeats;
     return result;
 }
