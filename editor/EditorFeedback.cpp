@@ -1,0 +1,145 @@
+#include "editor/VEKEditor.h"
+
+#include "phonemes/ScriptCompiler.h"
+#include "processor/VekAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str());
+}
+
+/** Whole bars of four beats, then the remaining whole beats as a fraction of a bar. */
+juce::String loopLengthText (double beats)
+{
+    const auto bars = static_cast<int32_t> (beats * 0.25);
+    const auto remainder = static_cast<int32_t> (beats) % 4;
+    const auto text = juce::String (bars);
+
+    if (remainder == 2)
+        return text + " 1/2";
+
+    if (remainder == 1 || remainder == 3)
+        return text + " " + juce::String (remainder) + "/4";
+
+    return text;
+}
+} // namespace
+
+double VEKEditor::markerLength() const
+{
+    const auto index = markerLengthBox->getSelectedItemIndex();
+
+    // Without a choice (while opening, or a stored index out of range) a marker lasts one beat.
+    if (index < 0 || index > 4)
+        return 1.0;
+
+    return std::pow (2.0, index) / 4.0;
+}
+
+void VEKEditor::updateSequence()
+{
+    const auto text = document.getAllContent();
+    processor.setScript (text);
+
+    juce::String error;
+    const auto sequence = compileScript (text, markerLength(),
+                                         backwardsToggle->getToggleState(),
+                                         stutter1Toggle->getToggleState(),
+                                         stutter2Toggle->getToggleState(),
+                                         vocalOffToggle->getToggleState(),
+                                         plosiveOffToggle->getToggleState(),
+                                         nasalOffToggle->getToggleState(),
+                                         frikativeOffToggle->getToggleState(),
+                                         liquideOffToggle->getToggleState(),
+                                         error);
+
+    processor.setMidiSequence (sequence);
+    tokeniser.setSequence (sequence);
+
+    statusLabel->setText (error.isEmpty() ? juce::String() : "(" + error + ")", juce::dontSendNotification);
+    lengthLabel->setText (loopLengthText (sequence->length), juce::dontSendNotification);
+}
+
+void VEKEditor::insertPhonem (const PhonemEntry& entry)
+{
+    if (! midiInputToggle->getToggleState())
+        return;
+
+    const auto caret = codeEditor->getCaretPos();
+    const auto line = document.getLine (caret.getLineNumber());
+    const auto length = line.length();
+    const auto index = caret.getIndexInLine();
+
+    const auto blankAfter = index < length && line[index] != ' ';
+    const auto blankBefore = index >= 1 && index <= length && line[index - 1] != ' ';
+
+    codeEditor->insertTextAtCaret ((blankBefore ? " " : "") + utf8 (entry.scriptName) + (blankAfter ? " " : ""));
+    updateSequence();
+}
+
+void VEKEditor::timerCallback()
+{
+    const auto note = processor.popIncomingNote();
+
+    if (note > 0)
+        if (const auto* row = findByNote (note))
+            insertPhonem (*row);
+
+    const auto* sounding = processor.currentEntry.load();
+    midiOutLabel->setText (sounding != nullptr ? utf8 (sounding->scriptName) : juce::String(), juce::dontSendNotification);
+
+    const auto markerIndex = static_cast<int64_t> (processor.playPosition.load() / markerLength());
+    const auto playing = processor.isPlaying.load();
+    const auto tokenIndex = processor.currentToken.load();
+
+    if (playing == lastPlaying && tokenIndex == lastTokenIndex && static_cast<uint64_t> (markerIndex) == lastMarkerIndex)
+        return;
+
+    lastPlaying = playing;
+    lastTokenIndex = tokenIndex;
+    lastMarkerIndex = static_cast<uint64_t> (markerIndex);
+
+    tokeniser.setPlaying (playing);
+    tokeniser.setCurrentToken (tokenIndex);
+    tokeniser.setCurrentMarker (markerIndex);
+
+    codeEditor->retokenise (0, document.getNumCharacters());
+}
+
+bool VEKEditor::keyStateChanged (bool, juce::Component*)
+{
+    // Runs before a key's edit reaches the document and again after it.
+    updateSequence();
+    return false;
+}
+
+void VEKEditor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == markerLengthBox.get())
+        updateSequence();
+}
+
+bool VEKEditor::isSpeechDefectToggle (const juce::Button* button) const
+{
+    for (const auto* toggle : { backwardsToggle.get(), stutter1Toggle.get(), stutter2Toggle.get(),
+                                vocalOffToggle.get(), plosiveOffToggle.get(), nasalOffToggle.get(),
+                                frikativeOffToggle.get(), liquideOffToggle.get() })
+        if (button == toggle)
+            return true;
+
+    return false;
+}
+
+void VEKEditor::buttonClicked (juce::Button* button)
+{
+    if (isSpeechDefectToggle (button))
+        updateSequence();
+    else if (button == loadButton.get())
+        chooseFileAndImport();
+    else if (button == saveButton.get())
+        chooseFileAndExport();
+}

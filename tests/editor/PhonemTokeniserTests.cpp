@@ -1,0 +1,125 @@
+#include "editor/PhonemTokeniser.h"
+#include "phonemes/ScriptCompiler.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Tokens = std::vector<std::pair<std::string, int>>;
+
+/** Cuts the document into tokens the way the code editor does: one call, one token. */
+Tokens tokenise (PhonemTokeniser& tokeniser, const juce::CodeDocument& document)
+{
+    Tokens tokens;
+    juce::CodeDocument::Iterator source (document);
+    const auto text = document.getAllContent();
+
+    for (;;)
+    {
+        const auto start = source.getPosition();
+        const auto type = tokeniser.readNextToken (source);
+        const auto end = source.getPosition();
+
+        if (end == start)
+            break;
+
+        tokens.emplace_back (text.substring (start, end).toStdString(), type);
+    }
+
+    return tokens;
+}
+
+std::shared_ptr<MidiSequence> compile (const juce::String& script, bool backwards = false)
+{
+    juce::String error;
+    return compileScript (script, 1.0, backwards, false, false, false, false, false, false, false, error);
+}
+
+struct TokeniserCase
+{
+    friend void PrintTo (const TokeniserCase& c, std::ostream* os) { *os << c.description; }
+
+    const char* description;
+    const char* text;
+    std::optional<const char*> compiledScript;  // none: nothing compiled yet
+    bool playing;
+    int64_t token;
+    int64_t marker;
+    Tokens expected;
+    bool backwards = false;
+};
+
+class PhonemTokeniserCases : public ::testing::TestWithParam<TokeniserCase> {};
+
+TEST_P (PhonemTokeniserCases, CutsAndColoursTheScript)
+{
+    const auto& c = GetParam();
+    PhonemTokeniser tokeniser;
+    juce::CodeDocument document;
+    document.replaceAllContent (juce::String::fromUTF8 (c.text));
+
+    if (c.compiledScript.has_value())
+        tokeniser.setSequence (compile (juce::String::fromUTF8 (*c.compiledScript), c.backwards));
+
+    tokeniser.setPlaying (c.playing);
+    tokeniser.setCurrentToken (c.token);
+    tokeniser.setCurrentMarker (c.marker);
+
+    EXPECT_EQ (tokenise (tokeniser, document), c.expected) << c.description;
+}
+
+constexpr int unknown = 0, phonem = 2, marker = 3, trailing = 5, lit = 7;
+
+INSTANTIATE_TEST_SUITE_P (Table, PhonemTokeniserCases, ::testing::Values (
+    TokeniserCase { "no sequence: nothing lights up", "uh UH / +", std::nullopt, true, 0, 0,
+                    { { "uh ", phonem }, { "UH ", unknown }, { "/", marker }, { " +", phonem } } },
+    TokeniserCase { "the sounding word", "a uh / sch", "a uh / sch", true, 1, 0,
+                    { { "a ", phonem }, { "uh ", lit }, { "/", marker }, { " sch", phonem } } },
+    TokeniserCase { "the sounding marker", "a uh / sch", "a uh / sch", true, 1, 1,
+                    { { "a ", phonem }, { "uh ", lit }, { "/", lit }, { " sch", phonem } } },
+    TokeniserCase { "stopped transport", "a uh / sch", "a uh / sch", false, 1, 1,
+                    { { "a ", phonem }, { "uh ", phonem }, { "/", marker }, { " sch", phonem } } },
+    TokeniserCase { "a tie lights up with its word", "uh + a", "uh + a", true, 0, 0,
+                    { { "uh ", lit }, { "+ ", lit }, { "a", phonem } } },
+    TokeniserCase { "a leading tie is white", "+ uh", "+ uh", false, 0, 0,
+                    { { "+ ", phonem }, { "uh", phonem } } },
+    TokeniserCase { "an opening bracket ends a word", "(uh", "(uh", false, 0, 0,
+                    { { "(", unknown }, { "uh", phonem } } },
+    TokeniserCase { "a closing bracket is a token of its own", "a)uh))", std::nullopt, false, 0, 0,
+                    { { "a", phonem }, { ")", unknown }, { "uh", phonem }, { ")", unknown }, { ")", unknown } } },
+    TokeniserCase { "carriage return behind the word, line feed before the next", "uh\r\na", "uh\r\na", true, 1, 0,
+                    { { "uh\r", phonem }, { "\na", lit } } },
+    TokeniserCase { "blanks at the end", "uh   ", std::nullopt, false, 0, 0,
+                    { { "uh ", phonem }, { "  ", trailing } } },
+    TokeniserCase { "tabs are trimmed, not separators", "\tuh\t a", std::nullopt, false, 0, 0,
+                    { { "\tuh\t ", phonem }, { "a", phonem } } },
+    TokeniserCase { "text typed behind the last compile", "uh uh / xy", "uh", true, 0, 1,
+                    { { "uh ", lit }, { "uh ", phonem }, { "/", marker }, { " xy", unknown } } },
+    TokeniserCase { "marker without blanks", "a/uh", "a/uh", true, 0, 1,
+                    { { "a", lit }, { "/", lit }, { "uh", phonem } } },
+    TokeniserCase { "backwards: the marker's slash stands behind it", "a / uh / i", "a / uh / i", true, 0, 2,
+                    { { "a ", phonem }, { "/", lit }, { " uh ", phonem }, { "/", marker }, { " i", lit } }, true }));
+
+TEST (PhonemTokeniser, ColourSchemeHasTheNineTypesInOrder)
+{
+    PhonemTokeniser tokeniser;
+    const auto scheme = tokeniser.getDefaultColourScheme();
+
+    const std::vector<std::pair<const char*, juce::uint32>> expected {
+        { "Error", 0xffcc0000 }, { "Comment", 0xff00aa00 }, { "Keyword", 0xffffffff },
+        { "Operator", 0xff5588ff }, { "Identifier", 0xff000000 }, { "String", 0xff990099 },
+        { "Bracket", 0xff000055 }, { "Punctuation", 0xffff9900 }, { "Preprocessor Text", 0xff660000 } };
+
+    ASSERT_EQ (scheme.types.size(), static_cast<int> (expected.size()));
+
+    for (int i = 0; i < scheme.types.size(); ++i)
+    {
+        EXPECT_EQ (scheme.types[i].name, expected[static_cast<size_t> (i)].first);
+        EXPECT_EQ (scheme.types[i].colour.getARGB(), expected[static_cast<size_t> (i)].second);
+    }
+}
+} // namespace
