@@ -1,6 +1,7 @@
 #include "editor/PhonemTokeniser.h"
 
 #include "phonemes/PhonemTable.h"
+#include "phonemes/ScriptWhitespace.h"
 
 namespace
 {
@@ -24,7 +25,8 @@ juce::String readWord (juce::CodeDocument::Iterator& source)
         word += c;
     }
 
-    return word.trim();
+    // Trimmed as the compiler trims, so a word reads the same in both.
+    return trimScriptWhitespace (word);
 }
 
 /** True when map covers position and holds value there. */

@@ -13,3 +13,19 @@ constexpr bool isScriptWhitespace (juce::juce_wchar c) noexcept
 {
     return c == ' ' || (c >= 9 && c <= 13);
 }
+
+/** The text without script whitespace at either end. */
+inline juce::String trimScriptWhitespace (const juce::String& text)
+{
+    auto start = text.getCharPointer();
+
+    while (isScriptWhitespace (*start))
+        ++start;
+
+    auto end = start.findTerminatingNull();
+
+    while (end > start && isScriptWhitespace (*(end - 1)))
+        --end;
+
+    return juce::String (start, end);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -123,3 +124,28 @@ TEST (PhonemTokeniser, ColourSchemeHasTheNineTypesInOrder)
     }
 }
 } // namespace
+
+// The colouring must agree with the compiler, which trims blanks and characters 9 to 13
+// only, also when the host runs with a locale that counts more characters as space.
+TEST (PhonemTokeniser, TrimsWordsAsTheCompilerDoesWhateverTheLocale)
+{
+    const std::string previous = std::setlocale (LC_CTYPE, nullptr);
+
+    if (std::setlocale (LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+
+    const auto script = juce::String::fromUTF8 ("uh\xe2\x80\x83 a");
+    juce::CodeDocument document;
+    document.replaceAllContent (script);
+    PhonemTokeniser tokeniser;
+    const auto tokens = tokenise (tokeniser, document);
+    juce::String error;
+    compileScript (script, 1.0, false, false, false, false, false, false, false, false, error);
+
+    std::setlocale (LC_CTYPE, previous.c_str());
+
+    ASSERT_EQ (tokens.size(), 2u);
+    EXPECT_EQ (tokens[0].second, 0);   // unknown, as the compiler reports it
+    EXPECT_EQ (tokens[1].second, 2);
+    EXPECT_EQ (error, juce::String::fromUTF8 ("unbekannt: uh\xe2\x80\x83"));
+}
