@@ -15,7 +15,8 @@ void VekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     isPlaying.store (false);
 
-    const auto position = getPlayHead() != nullptr ? getPlayHead()->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    const auto* playHead = getPlayHead();
+    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     if (position.hasValue() && (position->getIsPlaying() || position->getIsRecording()))
     {

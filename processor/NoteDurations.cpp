@@ -37,12 +37,18 @@ void mergeRepeatedNotes (PhonemEventSet& events)
 
 std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::shared_ptr<MidiSequence> sequence)
 {
+    return applyPhonemDuration (std::move (sequence), phonemDurationParameter->getValue());
+}
+
+std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::shared_ptr<MidiSequence> sequence,
+                                                                      float normalisedDuration) const
+{
     if (sequence == nullptr || sequence->noteOns.empty())
         return sequence;
 
     auto derived = std::make_shared<MidiSequence> (*sequence);
     const auto loopLength = derived->length;
-    const float factor = phonemDurationParameter->getValue() * 1.1f;
+    const float factor = normalisedDuration * 1.1f;
 
     auto working = sequence->noteOns;
 
@@ -60,12 +66,51 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::share
 
     const auto& last = *working.rbegin();
     const auto gap = viaFloat ((loopLength - last.time) * static_cast<double> (factor));
-    derived->playbackEvents.insert (noteOffFor (last, viaFloat (std::fmod (last.time + gap, loopLength))));
+    auto lastOff = viaFloat (std::fmod (last.time + gap, loopLength));
 
+    // Rounding to single precision can lift a time just below the loop end onto it,
+    // and no playback window ever reaches the loop end: that note would never end.
+    if (lastOff >= loopLength)
+        lastOff = std::fmod (lastOff, loopLength);
+
+    derived->playbackEvents.insert (noteOffFor (last, lastOff));
     return derived;
 }
 
 void VekAudioProcessor::setMidiSequence (std::shared_ptr<MidiSequence> sequence)
 {
-    std::atomic_store (&midiSequence, applyPhonemDuration (std::move (sequence)));
+    auto duration = phonemDurationParameter->getValue();
+    auto derived = applyPhonemDuration (sequence, duration);
+    std::atomic_store (&midiSequence, derived);
+
+    // Should "Phonem Dauer" have moved meanwhile, the audio thread may already have taken
+    // the new value for the previous sequence and would never derive this one again.
+    for (auto now = phonemDurationParameter->getValue(); now != duration; now = phonemDurationParameter->getValue())
+    {
+        auto again = applyPhonemDuration (sequence, now);
+
+        // A failed exchange means the audio thread re-derived it, with a value at least as new.
+        if (! std::atomic_compare_exchange_strong (&midiSequence, &derived, again))
+            break;
+
+        derived = std::move (again);
+        duration = now;
+    }
+}
+
+void VekAudioProcessor::updateNoteDurations()
+{
+    const auto duration = phonemDurationParameter->getValue();
+
+    if (duration == lastDuration)
+        return;
+
+    // Derived from the value just read and remembered as that value, so that a move of
+    // the parameter during the derivation is picked up by the next block.
+    auto played = std::atomic_load (&midiSequence);
+    const auto derived = applyPhonemDuration (played, duration);
+
+    // Unless the window handed over a newer sequence meanwhile, which then stays.
+    std::atomic_compare_exchange_strong (&midiSequence, &played, derived);
+    lastDuration = duration;
 }

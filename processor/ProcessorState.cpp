@@ -1,5 +1,7 @@
 #include "processor/VekAudioProcessor.h"
 
+#include <set>
+
 namespace
 {
 const juce::Identifier scriptKey ("vek_script");
@@ -9,6 +11,45 @@ const juce::Identifier usPhonemsKey ("vek_us_phonems");
 const juce::Identifier phonemsSortedKey ("vek_phonems_sorted");
 
 constexpr juce::uint32 stateMagic = 0x21324356;  // "VC2!" read little-endian
+
+/** The XML of a state block, or null when the block is not one. */
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+    // The XML parser trusts its text to be UTF-8 and reads past the end of anything
+    // else; the blocks we write always are, so anything else is not ours.
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+}
+
+/** XML forbids an attribute twice in one element; the parser lets it through, and the
+    tree built from such a block would not save back to what it holds. */
+bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.insert (element.getAttributeName (i)).second)
+            return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+
+    return false;
+}
 }
 
 juce::String VekAudioProcessor::getScript()
@@ -100,8 +141,8 @@ void VekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()) && ! hasRepeatedAttribute (*xml))
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -31,6 +31,15 @@ const char* volumeParameterId (int category)
     }
 }
 
+/** The set's own search: a general lower bound over its iterators would step through
+    every event before the window, in every block. */
+PhonemEventSet::const_iterator firstEventAtOrAfter (const PhonemEventSet& events, double beat)
+{
+    PhonemEvent probe;
+    probe.time = beat;
+    return events.lower_bound (probe);
+}
+
 int categoryOf (const PhonemEntry* entry)
 {
     return entry != nullptr ? static_cast<int> (entry->category) : 0;
@@ -67,15 +76,7 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
     if (std::atomic_load (&midiSequence) == nullptr || numSamples == 0 || width <= 0)
         return;
 
-    // Re-derive the note-offs after a change of "Phonem Dauer", unless the window
-    // handed over a newer sequence meanwhile.
-    if (phonemDurationParameter->getValue() != lastDuration)
-    {
-        auto played = std::atomic_load (&midiSequence);
-        const auto derived = applyPhonemDuration (played);
-        std::atomic_compare_exchange_strong (&midiSequence, &played, derived);
-        lastDuration = phonemDurationParameter->getValue();
-    }
+    updateNoteDurations();
 
     const auto sequence = std::atomic_load (&midiSequence);
 
@@ -95,14 +96,16 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
         // sample, so that an event at the very start of the loop is never dropped.
         const auto frac = std::min ((loopLength - s) / width, 1.0);
         const auto firstSamples = static_cast<int> (numSamples * frac);
-        generateMidi (midi, firstSamples, startSample, s, loopLength);
+        // Even when the loop end falls inside the first sample, the events before it
+        // still play (on that sample): a dropped note-off would leave its note hanging.
+        generateMidi (midi, std::max (firstSamples, 1), startSample, s, loopLength);
         generateMidi (midi, numSamples - firstSamples, startSample + firstSamples, 0.0, e);
         return;
     }
 
     const auto& events = sequence->playbackEvents;
 
-    for (auto it = findFirstEventAtOrAfter (events, s); it != events.end() && it->time < e; ++it)
+    for (auto it = firstEventAtOrAfter (events, s); it != events.end() && it->time < e; ++it)
     {
         const auto x = juce::jlimit (0.0, 1.0, (it->time - s) / (e - s));
         const auto offset = std::min (static_cast<int> (numSamples * x), numSamples - 1);

@@ -91,6 +91,8 @@ public:
     std::unordered_map<int, int> startedNotes;
 
 private:
+    std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration) const;
+    void updateNoteDurations();
     float plainValue (const char* parameterId) const;
     void playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& event, int position);
     void playNoteOff (juce::MidiBuffer& midi, const PhonemEvent& event, int position);
