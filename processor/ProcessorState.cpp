@@ -1,5 +1,6 @@
 #include "processor/VekAudioProcessor.h"
 
+#include <cmath>
 #include <set>
 
 namespace
@@ -32,6 +33,18 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+}
+
+/** A stored value that is not a finite number (a damaged project's "nan") would reach
+    the host and the audio thread as NaN; without it the parameter takes its default. */
+void dropUnusableParameterValues (juce::ValueTree& tree)
+{
+    static const juce::Identifier param ("PARAM"), value ("value");
+
+    for (auto child : tree)
+        if (child.hasType (param) && child.hasProperty (value)
+            && ! std::isfinite (static_cast<double> (child.getProperty (value))))
+            child.removeProperty (value, nullptr);
 }
 
 /** XML forbids an attribute twice in one element; the parser lets it through, and the
@@ -120,7 +133,9 @@ void VekAudioProcessor::setPhonemsSorted (bool sorted)
 void VekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
-    const auto xml = parameters.state.createXml();
+    // copyState brings the parameters' latest values into the tree first, under the
+    // value-tree state's own lock, so its timer cannot write while the text is made.
+    const auto xml = parameters.copyState().createXml();
 
     // Written by hand rather than with copyXmlToBinary, which in this JUCE version
     // prepends an XML declaration that stored projects do not have.
@@ -144,5 +159,9 @@ void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()) && ! hasRepeatedAttribute (*xml))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    {
+        auto tree = juce::ValueTree::fromXml (*xml);
+        dropUnusableParameterValues (tree);
+        parameters.replaceState (tree);
+    }
 }

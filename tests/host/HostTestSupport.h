@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/HostedPlugin.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** The built VEK.so, loaded once for the whole test program. */
+const PluginLibrary& vekLibrary();
+
+/** VEK's parameter ids in host order. */
+const std::vector<std::string>& vekParameterIds();
+
+using Chunk = std::vector<std::uint8_t>;
+
+/** A state block around an XML text: "VC2!", the text's length, the text, a zero byte. */
+Chunk makeStateBlock (const std::string& xmlText);
+
+/** The XML text of a state block (the bytes between the header and the final zero byte). */
+std::string stateText (const Chunk& chunk);
+
+/** The value of an attribute of the first element with that attribute, entities decoded;
+    empty when the attribute is missing. */
+std::string attributeValue (const std::string& xmlText, const std::string& attribute);
+
+/** The values of one attribute across all elements that carry it, in text order. */
+std::vector<std::string> allAttributeValues (const std::string& xmlText, const std::string& attribute);
+
+/** A text escaped for an XML attribute value in double quotes. */
+std::string escapeAttribute (const std::string& text);
+
+/** Parameter id to stored value text, read from the "PARAM" children of a state text. */
+std::vector<std::pair<std::string, std::string>> storedParameters (const std::string& xmlText);
+
+/** The host's view of all parameters: getParameter for every index. */
+std::vector<float> parameterValues (const HostedPlugin& plugin);
