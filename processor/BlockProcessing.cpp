@@ -20,8 +20,9 @@ void VekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (position.hasValue() && (position->getIsPlaying() || position->getIsRecording()))
     {
-        // Missing values fall back to what an empty transport report used to hold.
-        const auto beatsPerSecond = position->getBpm().orFallback (120.0) / 60.0;
+        // What the host leaves out counts as 0, as VST 2 transports always reported it:
+        // without a tempo the window is empty and nothing plays.
+        const auto beatsPerSecond = position->getBpm().orFallback (0.0) / 60.0;
         const auto timeInSamples = position->getTimeInSamples().orFallback (0);
         const auto startBeat = static_cast<double> (timeInSamples) / sampleRate * beatsPerSecond;
         const auto endBeat = static_cast<double> (timeInSamples + numSamples) / sampleRate * beatsPerSecond;

@@ -1,9 +1,29 @@
 #include "HostParameters.h"
 
+namespace
+{
+/** The decimal number at the start of the text, or 0 when there is none. JUCE's reader
+    would also take "nan" and "inf", which must never become a parameter value. */
+float leadingNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    const auto first = *p;
+    const auto startsNumber = juce::CharacterFunctions::isDigit (first)
+                           || (first == '.' && juce::CharacterFunctions::isDigit (*(p + 1)));
+
+    return startsNumber ? text.getFloatValue() : 0.0f;
+}
+} // namespace
+
 namespace ParameterText
 {
 juce::String numberToText (float value)              { return juce::String (value); }
-float textToNumber (const juce::String& text)        { return text.getFloatValue(); }
+float textToNumber (const juce::String& text)        { return leadingNumber (text); }
 juce::String aktivToText (float value)               { return value > 0.5f ? "Inaktiv" : "Aktiv"; }
 float textToAktiv (const juce::String& text)         { return text == "Inaktiv" ? 1.0f : 0.0f; }
 juce::String anToText (float value)                  { return value > 0.5f ? "An" : "Aus"; }
@@ -11,7 +31,7 @@ float textToAn (const juce::String& text)            { return text == "An" ? 1.0
 juce::String blankToText (float)                     { return {}; }
 float textToBlank (const juce::String&)              { return 0.0f; }
 juce::String bendToText (float value)                { return juce::String (value - 8192.0f); }
-float textToBend (const juce::String& text)          { return text.getFloatValue() + 8192.0f; }
+float textToBend (const juce::String& text)          { return leadingNumber (text) + 8192.0f; }
 }
 
 namespace

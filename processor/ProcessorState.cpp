@@ -130,6 +130,25 @@ void VekAudioProcessor::setPhonemsSorted (bool sorted)
     parameters.state.setProperty (phonemsSortedKey, sorted, nullptr);
 }
 
+void VekAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) const
+{
+    // In host order: the value-tree state would add missing children sorted by id,
+    // while stored states list the parameters in host order.
+    static const juce::Identifier param ("PARAM"), id ("id");
+
+    for (const auto* parameter : getParameters())
+    {
+        const auto& paramId = dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+        auto present = false;
+
+        for (const auto& child : state)
+            present = present || (child.hasType (param) && child[id].toString() == paramId);
+
+        if (! present)
+            state.appendChild (juce::ValueTree (param, { { id, paramId } }), nullptr);
+    }
+}
+
 void VekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock lock (stateLock);
@@ -162,6 +181,7 @@ void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         dropUnusableParameterValues (tree);
+        addMissingParameterChildren (tree);
         parameters.replaceState (tree);
     }
 }

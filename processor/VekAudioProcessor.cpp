@@ -13,14 +13,9 @@ VekAudioProcessor::VekAudioProcessor()
     staccatoParameter       = created[21];
     phonemDurationParameter = created[22];
 
-    // The tree gets its type only once every parameter exists. Its "PARAM" children are
-    // made here in host order: the value-tree state would add missing ones sorted by id,
-    // and stored states list the parameters in host order.
+    // The tree gets its type only once every parameter exists.
     juce::ValueTree state { juce::Identifier ("VEK") };
-
-    for (const auto* parameter : created)
-        state.appendChild (juce::ValueTree ("PARAM", { { "id", parameter->paramID } }), nullptr);
-
+    addMissingParameterChildren (state);
     parameters.state = state;
 }
 

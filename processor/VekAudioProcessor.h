@@ -93,6 +93,7 @@ public:
 private:
     std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration) const;
     void updateNoteDurations();
+    void addMissingParameterChildren (juce::ValueTree& state) const;
     float plainValue (const char* parameterId) const;
     void playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& event, int position);
     void playNoteOff (juce::MidiBuffer& midi, const PhonemEvent& event, int position);

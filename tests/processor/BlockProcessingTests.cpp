@@ -207,6 +207,21 @@ TEST_F (BlockFixture, RecordingCountsAsRunning)
     EXPECT_TRUE (processor.isPlaying.load());
 }
 
+// A host that reports a running transport without a tempo gets an empty window.
+TEST_F (BlockFixture, RunningTransportWithoutTempoPlaysNothing)
+{
+    processor.setMidiSequence (compile ("oh ie", 1.0));
+    auto info = juce::AudioPlayHead::PositionInfo();
+    info.setIsPlaying (true);
+    info.setTimeInSamples (0);
+    info.setPpqPosition (0.25);
+    fixture.playHead.position = info;
+
+    EXPECT_TRUE (noteOnsOf (processBlock (processor, 12500)).empty());
+    EXPECT_TRUE (processor.isPlaying.load());
+    EXPECT_DOUBLE_EQ (processor.playPosition.load(), 0.25);
+}
+
 TEST_F (BlockFixture, LoopPositionFollowsTheHostsQuarterNotes)
 {
     processor.setMidiSequence (compile ("a / e / i", 1.0));  // a loop of 3 beats

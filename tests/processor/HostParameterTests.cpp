@@ -103,6 +103,10 @@ TEST (HostParameters, TextFunctions)
         { textToAn, "Aus", 0.0f },           { textToAn, "an", 0.0f },           { textToBlank, "55", 0.0f },
         { textToBlank, "", 0.0f },           { textToBend, "0", 8192.0f },       { textToBend, "-8192", 0.0f },
         { textToBend, "8191", 16383.0f },    { textToBend, "xyz", 8192.0f },
+        // Words the C library would read as numbers are no numbers here.
+        { textToNumber, "nan", 0.0f },       { textToNumber, "-inf", 0.0f },     { textToNumber, "Infinity", 0.0f },
+        { textToBend, "NaN", 8192.0f },      { textToBend, " +inf", 8192.0f },   { textToNumber, "12abc", 12.0f },
+        { textToNumber, " .5", 0.5f },       { textToNumber, "-.5e1", -5.0f },   { textToNumber, ".", 0.0f },
     };
 
     for (const auto& row : toValue)

@@ -294,3 +294,27 @@ TEST (ProcessorState, RestoredTextsAreConvertedByTheGetters)
     EXPECT_FALSE (processor.getUsPhonems());
     EXPECT_FALSE (processor.getPhonemsSorted());
 }
+
+// A block from elsewhere may hold only some parameters; the rest come back in host order,
+// each at its default.
+TEST (ProcessorState, MissingParametersAreAddedInHostOrder)
+{
+    VekAudioProcessor processor;
+    restore (processor, blockAround (R"(<VEK><PARAM id="vek_modulation_" value="64.0"/></VEK>)"));
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (textOf (stateOf (processor)).c_str()));
+    ASSERT_NE (xml, nullptr);
+
+    juce::StringArray ids;
+    for (const auto* child : xml->getChildIterator())
+        ids.add (child->getStringAttribute ("id"));
+
+    juce::StringArray expected { "vek_modulation_" };
+    for (const auto* parameter : processor.getParameters())
+        if (const auto& id = dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID; id != "vek_modulation_")
+            expected.add (id);
+
+    EXPECT_EQ (ids, expected);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("vek_modulation_")->load(), 64.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("vek_phonem_duration_")->load(), 110.0f);
+}
