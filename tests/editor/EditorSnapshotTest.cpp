@@ -20,14 +20,7 @@ TEST_F (EditorTest, WindowPictureWithColouredScriptAndHighlight)
     ASSERT_EQ (image.getHeight(), 764);
     EXPECT_EQ (image.getPixelAt (8, 740).getARGB(), 0xff323e44u);   // the window's own background
 
-    const auto target = juce::File (VEK_TEST_OUTPUT_DIR).getChildFile ("vek_editor_window.png");
-    target.deleteFile();
-    {
-        juce::FileOutputStream out (target);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-    EXPECT_GT (target.getSize(), 0);
+    EXPECT_TRUE (writePicture (image, "vek_editor_window.png"));
     EXPECT_EQ (editor->midiOutLabel->getText(), "a");
     EXPECT_EQ (editor->statusLabel->getText(), "(unbekannt: xy)");
 }

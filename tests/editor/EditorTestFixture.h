@@ -99,6 +99,22 @@ protected:
     std::unique_ptr<VEKEditor> editor;
 };
 
+/** Writes a picture of the window into the build folder, for a person to look at. */
+inline bool writePicture (const juce::Image& image, const char* fileName)
+{
+    const auto target = juce::File (VEK_TEST_OUTPUT_DIR).getChildFile (fileName);
+    target.deleteFile();
+
+    {
+        juce::FileOutputStream out (target);
+
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+            return false;
+    }
+
+    return target.getSize() > 0;
+}
+
 /** The names of the sequence's note-ons in time order. */
 inline std::vector<std::string> noteNames (const MidiSequence& sequence)
 {

@@ -334,14 +334,7 @@ TEST_F (KeyboardTest, WindowPictureWithDefaultKeyboard)
     ASSERT_EQ (image.getWidth(), 720);
     ASSERT_EQ (image.getHeight(), 764);
 
-    const auto target = juce::File (VEK_TEST_OUTPUT_DIR).getChildFile ("vek_keyboard_window.png");
-    target.deleteFile();
-    {
-        juce::FileOutputStream out (target);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-    EXPECT_GT (target.getSize(), 0);
+    EXPECT_TRUE (writePicture (image, "vek_keyboard_window.png"));
     EXPECT_EQ (visibleTexts(), allRowsSorted);
     EXPECT_FALSE (keyboard().showExamplesToggle->getToggleState());
 }

@@ -45,6 +45,7 @@ HostedPlugin::HostedPlugin (const PluginLibrary& library, double initialSampleRa
 
 HostedPlugin::~HostedPlugin()
 {
+    closeEditor();
     suspend();
     dispatch (effClose);   // the plug-in deletes itself and its effect record here
 }
@@ -215,6 +216,32 @@ const VstTimeInfo* HostedPlugin::updateTimeInfo()
                    | (transport.playing ? kVstTransportPlaying : 0)
                    | (transport.recording ? kVstTransportRecording : 0);
     return &timeInfo;
+}
+
+HostedPlugin::EditorSize HostedPlugin::getEditorSize() const
+{
+    ERect* rect = nullptr;
+    dispatch (effEditGetRect, 0, 0, &rect);
+
+    if (rect == nullptr)
+        return {};
+
+    return { rect->right - rect->left, rect->bottom - rect->top };
+}
+
+bool HostedPlugin::openEditor (std::uintptr_t parentWindow)
+{
+    closeEditor();
+    editorOpen = dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parentWindow)) != 0;
+    return editorOpen;
+}
+
+void HostedPlugin::closeEditor()
+{
+    if (editorOpen)
+        dispatch (effEditClose);
+
+    editorOpen = false;
 }
 
 void HostedPlugin::idle() const

@@ -47,7 +47,7 @@ public:
     /** Creates the instance (VSTPluginMain), opens it and sets sample rate and block size. */
     HostedPlugin (const PluginLibrary& library, double sampleRate = 44100.0, int maxBlockSize = 512);
 
-    /** Suspends the instance if needed and closes it (effClose, which deletes it). */
+    /** Closes an open editor, suspends the instance if needed and closes it (effClose, which deletes it). */
     ~HostedPlugin();
 
     HostedPlugin (const HostedPlugin&) = delete;
@@ -116,9 +116,22 @@ public:
     std::vector<HostMidiEvent> processBlock (int numSamples, const std::vector<HostMidiEvent>& midiIn = {});
 
     //==============================================================================
+    /** The editor calls belong to the host's GUI thread, the one that created the instance. */
+    struct EditorSize { int width = 0, height = 0; };
+
+    /** effEditGetRect: the size of the editor; zeros when the plug-in gives none. */
+    EditorSize getEditorSize() const;
+
+    /** effEditOpen into a window of the host's (an X11 Window id); true when it opened. */
+    bool openEditor (std::uintptr_t parentWindow);
+
+    /** effEditClose, when an editor is open. */
+    void closeEditor();
+
+    bool isEditorOpen() const noexcept      { return editorOpen; }
+
     /** effEditIdle: lets JUCE dispatch its pending messages on this thread. Needed while an
-        editor is open; the editor calls (effEditGetRect, effEditOpen, effEditClose) belong
-        next to it and go on the thread that created the instance. */
+        editor is open. */
     void idle() const;
 
 private:
@@ -132,6 +145,7 @@ private:
     double sampleRate;
     int maxBlockSize;
     bool resumed = false;
+    bool editorOpen = false;
 
     VstTimeInfo timeInfo {};
     std::vector<HostMidiEvent> midiOut;

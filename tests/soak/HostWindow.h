@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+/** A top-level X11 window of the host's own, the parent that a plug-in opens its editor in.
+
+    All host windows share one connection to the X server, opened with the first; it stays
+    open to the end of the program. Xlib stays inside the implementation: its macros clash
+    with GoogleTest's and the interface headers' names.
+*/
+class HostWindow
+{
+public:
+    /** Creates and maps the window; throws std::runtime_error without an X server. */
+    HostWindow (int width, int height);
+    ~HostWindow();
+
+    HostWindow (const HostWindow&) = delete;
+    HostWindow& operator= (const HostWindow&) = delete;
+
+    /** The X11 Window id, as effEditOpen takes it. */
+    std::uintptr_t getId() const noexcept     { return window; }
+
+    /** Lets the server catch up with the window's requests and drops its events. */
+    static void sync();
+
+private:
+    std::uintptr_t window = 0;
+};
