@@ -149,3 +149,23 @@ TEST (PhonemTokeniser, TrimsWordsAsTheCompilerDoesWhateverTheLocale)
     EXPECT_EQ (tokens[1].second, 2);
     EXPECT_EQ (error, juce::String::fromUTF8 ("unbekannt: uh\xe2\x80\x83"));
 }
+
+// Every call that does not start at the end of the document consumes a character, also
+// for a combining mark and a CJK character before a word and two carriage returns.
+TEST (PhonemTokeniser, EveryTokenBeforeTheEndConsumesACharacter)
+{
+    const juce::juce_wchar text[] = { 0x036f, 0x3203, 'h', '\r', '\r', 0 };
+    juce::CodeDocument document;
+    document.replaceAllContent (juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text))));
+    PhonemTokeniser tokeniser;
+    juce::CodeDocument::Iterator source (document);
+
+    while (source.getPosition() < document.getNumCharacters())
+    {
+        const auto before = source.getPosition();
+        tokeniser.readNextToken (source);
+        ASSERT_GT (source.getPosition(), before);
+    }
+
+    EXPECT_EQ (tokeniser.readNextToken (source), 5);   // at the end: the trailing-space type
+}

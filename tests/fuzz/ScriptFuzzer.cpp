@@ -43,12 +43,13 @@ void checkTokeniser (const juce::String& text, std::shared_ptr<MidiSequence> seq
     document.replaceAllContent (text);
     juce::CodeDocument::Iterator source (document);
 
-    while (! source.isEOF())
+    // The code editor relies on every call that does not start at the end consuming a character.
+    while (source.getPosition() < document.getNumCharacters())
     {
         const auto before = source.getPosition();
         const auto type = tokeniser.readNextToken (source);
         require (type >= 0 && type < 9, "a token type indexes the colour scheme");
-        require (source.isEOF() || source.getPosition() > before, "every token consumes at least one character");
+        require (source.getPosition() > before, "every token before the end consumes a character");
     }
 }
 } // namespace
