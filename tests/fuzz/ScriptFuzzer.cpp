@@ -31,13 +31,13 @@ void checkSequence (const MidiSequence& sequence, int numChars)
         require (event.time >= 0.0 && event.time < sequence.length, "every note-on lies inside the loop");
 }
 
-void checkTokeniser (const juce::String& text, std::shared_ptr<MidiSequence> sequence, FuzzInput& in)
+void checkTokeniser (const juce::String& text, std::shared_ptr<MidiSequence> sequence, uint16_t highlight)
 {
     PhonemTokeniser tokeniser;
     tokeniser.setSequence (sequence);
-    tokeniser.setPlaying ((in.byte() & 1) != 0);
-    tokeniser.setCurrentToken (in.byte());
-    tokeniser.setCurrentMarker (in.byte());
+    tokeniser.setPlaying ((highlight & 1) != 0);
+    tokeniser.setCurrentToken ((highlight >> 1) & 0x7f);
+    tokeniser.setCurrentMarker (highlight >> 8);
 
     juce::CodeDocument document;
     document.replaceAllContent (text);
@@ -71,9 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkSequence (*sequence, text.length());
     require (error.isEmpty() || error.startsWith ("unbekannt: "), "the report names an unknown word");
 
-    const uint8_t highlightBytes[] = { static_cast<uint8_t> (highlight), static_cast<uint8_t> (highlight >> 8),
-                                       static_cast<uint8_t> (switches) };
-    FuzzInput highlightInput (highlightBytes, sizeof (highlightBytes));
-    checkTokeniser (text, sequence, highlightInput);
+    checkTokeniser (text, sequence, highlight);
     return 0;
 }
