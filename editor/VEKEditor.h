@@ -8,6 +8,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class VekAudioProcessor;
@@ -53,11 +54,18 @@ public:
     */
     void insertPhonem (const PhonemEntry& entry);
 
-    /** Replaces the script with the file's text and re-compiles. */
-    void importScript (const juce::File& file);
+    /** Takes the message that names a script file that could not be read or written. */
+    using FileProblemReport = std::function<void (const juce::String& message)>;
 
-    /** Writes the script as it stands into the file; compiles and stores nothing. */
-    void exportScript (const juce::File& file) const;
+    /** Replaces the script with the file's text and re-compiles. A file that cannot be
+        read changes nothing and is reported.
+    */
+    void importScript (const juce::File& file, const FileProblemReport& report);
+
+    /** Writes the script as it stands into the file; compiles and stores nothing.
+        A write that fails is reported.
+    */
+    void exportScript (const juce::File& file, const FileProblemReport& report) const;
 
     //==============================================================================
     // Public so the phoneme keyboard and the window's tests can reach the widgets.

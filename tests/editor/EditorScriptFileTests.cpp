@@ -1,4 +1,7 @@
 #include "EditorTestFixture.h"
+#include "ScriptFileFaults.h"
+
+#include "editor/ScriptFileAlert.h"
 
 #include <vector>
 
@@ -17,6 +20,7 @@ protected:
     void TearDown() override
     {
         EditorTest::TearDown();
+        restorePermissions (folder.getFile());
         folder.getFile().deleteRecursively();
     }
 
@@ -30,7 +34,33 @@ protected:
         return { data, data + block.getSize() };
     }
 
+    /** Everything of the window and the processor that a file operation might change. */
+    struct Snapshot
+    {
+        bool operator== (const Snapshot& other) const
+        {
+            return std::tie (text, storedState, saveTriggers, stateWrites, sequence, status, length)
+                == std::tie (other.text, other.storedState, other.saveTriggers, other.stateWrites, other.sequence,
+                             other.status, other.length);
+        }
+
+        juce::String text, storedState;
+        size_t saveTriggers;
+        std::map<juce::String, int> stateWrites;
+        std::shared_ptr<MidiSequence> sequence;
+        juce::String status, length;
+    };
+
+    Snapshot snapshot() const
+    {
+        return { editor->document.getAllContent(), processor.parameters.state.toXmlString(), saves.count(),
+                 stateWrites.writes, std::atomic_load (&processor.midiSequence), editor->statusLabel->getText(),
+                 editor->lengthLabel->getText() };
+    }
+
     juce::TemporaryFile folder;
+    juce::StringArray messages;
+    const VEKEditor::FileProblemReport record = [this] (const juce::String& message) { messages.add (message); };
 };
 } // namespace
 
@@ -42,11 +72,12 @@ TEST_F (EditorWithFiles, ExportWritesTheDocumentAndNeitherCompilesNorStores)
     const auto compiles = saves.count();
     const auto target = file ("two lines.txt");
 
-    editor->exportScript (target);
+    editor->exportScript (target, record);
 
     EXPECT_EQ (bytesOf (target), (std::vector<unsigned char> { 'u', 'h', ' ', 'a', '\r', '\n', 'm' }));
     EXPECT_EQ (saves.count(), compiles);
     EXPECT_EQ (processor.getScript(), "uh a");
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
 }
 
 TEST_F (EditorWithFiles, ExportedUmlautsImportAsTheSameTextAndCompile)
@@ -54,13 +85,14 @@ TEST_F (EditorWithFiles, ExportedUmlautsImportAsTheSameTextAndCompile)
     const auto text = juce::String::fromUTF8 ("üh / ö");
     setScriptText (text);
     const auto target = file ("umlauts.txt");
-    editor->exportScript (target);
+    editor->exportScript (target, record);
     EXPECT_EQ (bytesOf (target), (std::vector<unsigned char> { 0xc3, 0xbc, 'h', ' ', '/', ' ', 0xc3, 0xb6 }));
 
     setScriptText ("xy");
     const auto compiles = saves.count();
-    editor->importScript (target);
+    editor->importScript (target, record);
 
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
     EXPECT_EQ (editor->document.getAllContent(), text);
     EXPECT_EQ (processor.getScript(), text);
     EXPECT_EQ (saves.count(), compiles + 1);
@@ -83,8 +115,9 @@ TEST_P (ImportEncoding, GivesTheSameScript)
     const auto source = file ("script.txt");
     ASSERT_TRUE (source.replaceWithData (GetParam().bytes.data(), GetParam().bytes.size()));
 
-    editor->importScript (source);
+    editor->importScript (source, record);
 
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
     EXPECT_EQ (editor->document.getAllContent(), juce::String::fromUTF8 ("üh")) << GetParam().description;
     EXPECT_EQ (noteNames (*std::atomic_load (&processor.midiSequence)), std::vector<std::string> { "üh" });
 }
@@ -95,22 +128,100 @@ INSTANTIATE_TEST_SUITE_P (Table, ImportEncoding, ::testing::Values (
     ImportCase { "UTF-8 with byte-order mark", { 0xef, 0xbb, 0xbf, 0xc3, 0xbc, 'h' } },
     ImportCase { "Windows-1252", { 0xfc, 'h' } }));
 
-TEST_F (EditorWithFiles, ImportOfAnEmptyOrMissingFileEmptiesTheScript)
+TEST_F (EditorWithFiles, ImportOfAnEmptyFileEmptiesTheScript)
 {
-    for (const auto* name : { "empty.txt", "missing.txt" })
+    setScriptText ("uh a / a");
+    const auto source = file ("empty.txt");
+    ASSERT_TRUE (source.create());
+    const auto compiles = saves.count();
+
+    editor->importScript (source, record);
+
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+    EXPECT_EQ (editor->document.getAllContent(), juce::String());
+    EXPECT_EQ (processor.getScript(), juce::String());
+    EXPECT_EQ (saves.count(), compiles + 1);
+    EXPECT_EQ (editor->lengthLabel->getText(), "0");
+}
+
+class ImportFault : public EditorWithFiles, public ::testing::WithParamInterface<FileFault> {};
+
+// Once the missing file emptied the script like an empty one: now nothing is lost.
+TEST_P (ImportFault, KeepsTheScriptAndNamesTheFileOnce)
+{
+    setScriptText ("uh a / a");
+    const auto source = GetParam().prepare (folder.getFile());
+    const auto before = snapshot();
+
     {
-        setScriptText ("uh a / a");
-        const auto source = file (name);
+        const ScopedFaultCondition condition (GetParam().condition);
 
-        if (juce::String (name) == "empty.txt")
-        {
-            ASSERT_TRUE (source.replaceWithText ({}));
-        }
+        if (! condition.holds())
+            GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
 
-        editor->importScript (source);
-
-        EXPECT_EQ (editor->document.getAllContent(), juce::String()) << name;
-        EXPECT_EQ (processor.getScript(), juce::String()) << name;
-        EXPECT_EQ (editor->lengthLabel->getText(), "0") << name;
+        editor->importScript (source, record);
     }
+
+    EXPECT_TRUE (snapshot() == before);
+    EXPECT_EQ (processor.getScript(), "uh a / a");
+    EXPECT_EQ (messages, juce::StringArray ("Die Datei konnte nicht gelesen werden:\n" + source.getFullPathName()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ImportFault, ::testing::ValuesIn (unreadableFiles()));
+
+class ExportFault : public EditorWithFiles, public ::testing::WithParamInterface<FileFault> {};
+
+TEST_P (ExportFault, ChangesNothingAndNamesTheFileOnce)
+{
+    setScriptText ("uh a / a");
+    const auto target = GetParam().prepare (folder.getFile());
+    const auto before = snapshot();
+
+    {
+        const ScopedFaultCondition condition (GetParam().condition);
+
+        if (! condition.holds())
+            GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
+
+        editor->exportScript (target, record);
+    }
+
+    EXPECT_TRUE (snapshot() == before);
+    EXPECT_EQ (messages, juce::StringArray ("Die Datei konnte nicht geschrieben werden:\n" + target.getFullPathName()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ExportFault, ::testing::ValuesIn (unwritableFiles()));
+
+/** The warning boxes on the desktop. */
+std::vector<juce::AlertWindow*> alertWindows()
+{
+    std::vector<juce::AlertWindow*> found;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            found.push_back (alert);
+
+    return found;
+}
+
+TEST_F (EditorWithFiles, FileAlertIsAWarningBoxThatDoesNotWait)
+{
+    ASSERT_TRUE (alertWindows().empty());
+    const juce::String message ("Die Datei konnte nicht gelesen werden:\n/home/someone/script.txt");
+
+    showScriptFileAlert (message, *editor);   // returns at once: nothing here dismisses the box
+
+    const auto shown = alertWindows();
+    ASSERT_EQ (shown.size(), 1u);
+    auto* alert = shown.front();
+    EXPECT_EQ (alert->getName(), "VEK Text Datei");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (alert->getDescription(), "VEK Text Datei. " + message);
+    EXPECT_TRUE (alert->isOnDesktop());
+    EXPECT_TRUE (alert->isVisible());
+    EXPECT_TRUE (alert->isCurrentlyModal());
+
+    alert->exitModalState (0);
+    pump();
+    EXPECT_TRUE (alertWindows().empty());
 }

@@ -1,5 +1,7 @@
 #include "editor/ScriptFiles.h"
 
+#include "ScriptFileFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,13 +25,39 @@ protected:
 
     static void writeBytes (const juce::File& f, const Bytes& bytes)
     {
-        ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        // JUCE deletes the file when it is to be replaced by no data; an empty file must exist.
+        if (bytes.empty())
+        {
+            ASSERT_TRUE (f.deleteFile() && f.create());
+        }
+        else
+        {
+            ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        }
     }
 
     juce::TemporaryFile folder;
 
+    /** The names of everything below the folder, so that no stray file goes unnoticed. */
+    juce::StringArray contents() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder.getFile(), true, "*",
+                                                                juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getRelativePathFrom (folder.getFile()));
+
+        names.sort (false);
+        return names;
+    }
+
     void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    void TearDown() override { folder.getFile().deleteRecursively(); }
+
+    void TearDown() override
+    {
+        restorePermissions (folder.getFile());
+        folder.getFile().deleteRecursively();
+    }
 };
 
 struct WriteCase
@@ -51,7 +79,9 @@ TEST_P (ScriptFileWrites, WritesUtf8WithWindowsLineEnds)
     writeBytes (target, Bytes (64, 'x'));
 
     ASSERT_TRUE (writeScriptFile (target, juce::String::fromUTF8 (c.script)));
+    EXPECT_TRUE (target.existsAsFile());
     EXPECT_EQ (bytesOf (target), c.expected) << c.description;
+    EXPECT_EQ (contents(), juce::StringArray ("script.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ScriptFileWrites, ::testing::Values (
@@ -78,7 +108,7 @@ TEST_P (ScriptFileReads, DecodesEveryEncodingOfTheText)
     const auto source = file ("script.txt");
     writeBytes (source, c.bytes);
 
-    EXPECT_EQ (readScriptFile (source), juce::String::fromUTF8 (c.expected)) << c.description;
+    EXPECT_EQ (readScriptFile (source), std::optional<juce::String> (juce::String::fromUTF8 (c.expected))) << c.description;
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ScriptFileReads, ::testing::Values (
@@ -90,8 +120,50 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptFileReads, ::testing::Values (
     ReadCase { "line ends stay as written", { 'u', 'h', '\r', '\n', 'm' }, "uh\r\nm" },
     ReadCase { "empty file", {}, "" }));
 
-TEST_F (ScriptFileFolder, MissingFileReadsAsEmptyText)
+class UnreadableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
+
+// Once read as the empty text, which then replaced the script: now there is no text at all.
+TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 {
-    EXPECT_EQ (readScriptFile (file ("missing.txt")), juce::String());
+    const auto source = GetParam().prepare (folder.getFile());
+    const ScopedFaultCondition condition (GetParam().condition);
+
+    if (! condition.holds())
+        GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
+
+    EXPECT_EQ (readScriptFile (source), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P (Table, UnreadableScriptFile, ::testing::ValuesIn (unreadableFiles()));
+
+class UnwritableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
+
+TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
+{
+    const auto target = GetParam().prepare (folder.getFile());
+    const auto before = contents();
+    const auto previous = bytesOf (target);
+    const auto wasFile = target.existsAsFile();
+
+    {
+        const ScopedFaultCondition condition (GetParam().condition);
+
+        if (! condition.holds())
+            GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
+
+        EXPECT_FALSE (writeScriptFile (target, "uh a / m"));
+    }
+
+    // No half-written file replaces the old one, and no temporary file stays behind.
+    EXPECT_EQ (contents(), before);
+    EXPECT_EQ (target.existsAsFile(), wasFile);
+    EXPECT_EQ (bytesOf (target), previous);
+
+    if (wasFile)
+    {
+        EXPECT_EQ (juce::String::createStringFromData (previous.data(), (int) previous.size()), previousContent());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, UnwritableScriptFile, ::testing::ValuesIn (unwritableFiles()));
 } // namespace
