@@ -87,7 +87,11 @@ PhonemKeyboard::PhonemKeyboard (VekAudioProcessor& p, VEKEditor& e)
 
 PhonemKeyboard::~PhonemKeyboard()
 {
-    // Nothing may reach the processor's queue while the buttons go.
+    // A button held while the window closes ends its preview note as its release would;
+    // after that nothing may reach the processor's queue while the buttons go.
+    for (auto* held : std::vector<juce::Button*> (pressedButtons.begin(), pressedButtons.end()))
+        held->setState (juce::Button::buttonNormal);
+
     for (auto& button : buttons)
         button->onStateChange = nullptr;
 

@@ -81,6 +81,31 @@ protected:
         return *buttons().front();
     }
 
+    /** Puts the window on the screen, so that mouse events reach it through its peer. */
+    juce::ComponentPeer* showWindow()
+    {
+        if (! windowManagerAtomsCreated())
+            return nullptr;
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump();
+        return editor->getPeer();
+    }
+
+    /** Sends one mouse event to the window, as the X server would. */
+    static void mouse (juce::ComponentPeer& peer, juce::Point<float> where, juce::ModifierKeys mods)
+    {
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    }
+
+    juce::Point<float> inWindow (juce::Component& c, juce::Point<int> where) const
+    {
+        return editor->getLocalPoint (&c, where).toFloat();
+    }
+
     static juce::Component* findChild (juce::Component& parent, const juce::String& name)
     {
         for (auto* child : parent.getChildren())
@@ -266,48 +291,71 @@ TEST_F (KeyboardTest, MarkerButtonQueuesNoteZeroWhichThePlayerDrops)
 
 TEST_F (KeyboardTest, ReleaseAfterDraggingOffTheButtonStillEndsTheNote)
 {
-    ASSERT_TRUE (windowManagerAtomsCreated());
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    pump();
-    auto* peer = editor->getPeer();
+    auto* peer = showWindow();
     ASSERT_NE (peer, nullptr);
 
     auto& button = buttonShowing ("m");
-    const auto inside = editor->getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat();
-    const auto outside = editor->getLocalPoint (&button, juce::Point<int> (-200, -150)).toFloat();
+    const auto inside = inWindow (button, button.getLocalBounds().getCentre());
+    const auto outside = inWindow (button, { -200, -150 });
 
-    const auto mouse = [peer] (juce::Point<float> where, juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
-
-    mouse (inside, {});
-    mouse (inside, juce::ModifierKeys::leftButtonModifier);
+    mouse (*peer, inside, {});
+    mouse (*peer, inside, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);
-    mouse (outside, juce::ModifierKeys::leftButtonModifier);
+    mouse (*peer, outside, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);   // held from mouse-down
 
     auto events = queuedPreviews();
     ASSERT_EQ (events.size(), 1u);
     EXPECT_TRUE (events[0]->isNoteOn);
 
-    mouse (outside, {});
+    mouse (*peer, outside, {});
     events = queuedPreviews();
     ASSERT_EQ (events.size(), 1u);
     expectPreview (*events[0], *findByName ("m"), false);
 }
 
-TEST_F (KeyboardTest, ClosingTheWindowWhileAButtonIsHeldQueuesNothingMore)
+// Once the keyboard queued nothing at all while it closed, and the held note sounded for ever.
+TEST_F (KeyboardTest, ClosingTheWindowWhileAButtonIsHeldQueuesItsNoteOffSoThePreviewEnds)
 {
-    buttonShowing ("t").setState (juce::Button::buttonDown);
-    editor.reset();
+    auto* peer = showWindow();
+    ASSERT_NE (peer, nullptr);
+
+    auto& button = buttonShowing ("t");
+    const auto inside = inWindow (button, button.getLocalBounds().getCentre());
+    mouse (*peer, inside, {});
+    mouse (*peer, inside, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_EQ (button.getState(), juce::Button::buttonDown);
+
+    editor.reset();   // the mouse button is still down
+    pump();
 
     const auto events = queuedPreviews();
-    ASSERT_EQ (events.size(), 1u);
-    EXPECT_TRUE (events[0]->isNoteOn);
+    ASSERT_EQ (events.size(), 2u);
+    expectPreview (*events[0], *findByName ("t"), true);
+    expectPreview (*events[1], *findByName ("t"), false);
+}
+
+TEST_F (KeyboardTest, ClosingTheWindowWithNoButtonHeldQueuesNothing)
+{
+    auto* peer = showWindow();
+    ASSERT_NE (peer, nullptr);
+
+    // One button pressed and let go, one only hovered: no note is owed when the window closes.
+    auto& released = buttonShowing ("t");
+    const auto onReleased = inWindow (released, released.getLocalBounds().getCentre());
+    mouse (*peer, onReleased, {});
+    mouse (*peer, onReleased, juce::ModifierKeys::leftButtonModifier);
+    mouse (*peer, onReleased, {});
+
+    auto& hovered = buttonShowing ("a");
+    mouse (*peer, inWindow (hovered, hovered.getLocalBounds().getCentre()), {});
+    ASSERT_EQ (hovered.getState(), juce::Button::buttonOver);
+    EXPECT_EQ (queuedPreviews().size(), 2u);
+
+    editor.reset();
+    pump();
+
+    EXPECT_TRUE (queuedPreviews().empty());
 }
 
 TEST_F (KeyboardTest, SwitchesSurviveClosingAndReopeningTheWindow)
