@@ -76,8 +76,10 @@ std::vector<DynamicSymbol> readDynamicSymbols (const std::string& path)
         for (std::uint64_t n = 1; n < table.sh_size / sizeof (Elf64_Sym); ++n)
         {
             const auto symbol = recordAt<Elf64_Sym> (file, table.sh_offset + n * sizeof (Elf64_Sym));
-            symbols.push_back ({ nameAt (file, strings, symbol.st_name), ELF64_ST_BIND (symbol.st_info),
-                                 ELF64_ST_TYPE (symbol.st_info), symbol.st_shndx != SHN_UNDEF });
+            symbols.push_back ({ nameAt (file, strings, symbol.st_name),
+                                 static_cast<unsigned char> (ELF64_ST_BIND (symbol.st_info)),
+                                 static_cast<unsigned char> (ELF64_ST_TYPE (symbol.st_info)),
+                                 symbol.st_shndx != SHN_UNDEF });
         }
 
         return symbols;
