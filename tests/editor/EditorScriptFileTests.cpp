@@ -144,50 +144,52 @@ TEST_F (EditorWithFiles, ImportOfAnEmptyFileEmptiesTheScript)
     EXPECT_EQ (editor->lengthLabel->getText(), "0");
 }
 
-class ImportFault : public EditorWithFiles, public ::testing::WithParamInterface<FileFault> {};
+class FileFaultTest : public EditorWithFiles, public ::testing::WithParamInterface<FileFault>
+{
+protected:
+    using Operation = std::function<void (const juce::File&)>;
+
+    /** Runs the operation on the fault's file while its condition holds: nothing of the window,
+        the state or the sequence changes, and exactly one message names the file.
+    */
+    void expectNoChangeAndOneMessage (const Operation& operation, const char* messageStart)
+    {
+        setScriptText ("uh a / a");
+        const auto file = GetParam().prepare (folder.getFile());
+        const auto before = snapshot();
+
+        {
+            const ScopedFaultCondition condition (GetParam().condition);
+
+            if (! condition.holds())
+                GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
+
+            operation (file);
+        }
+
+        EXPECT_TRUE (snapshot() == before);
+        EXPECT_EQ (processor.getScript(), "uh a / a");
+        EXPECT_EQ (messages, juce::StringArray (juce::String (messageStart) + "\n" + file.getFullPathName()));
+    }
+};
+
+class ImportFault : public FileFaultTest {};
 
 // Once the missing file emptied the script like an empty one: now nothing is lost.
 TEST_P (ImportFault, KeepsTheScriptAndNamesTheFileOnce)
 {
-    setScriptText ("uh a / a");
-    const auto source = GetParam().prepare (folder.getFile());
-    const auto before = snapshot();
-
-    {
-        const ScopedFaultCondition condition (GetParam().condition);
-
-        if (! condition.holds())
-            GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
-
-        editor->importScript (source, record);
-    }
-
-    EXPECT_TRUE (snapshot() == before);
-    EXPECT_EQ (processor.getScript(), "uh a / a");
-    EXPECT_EQ (messages, juce::StringArray ("Die Datei konnte nicht gelesen werden:\n" + source.getFullPathName()));
+    expectNoChangeAndOneMessage ([this] (const juce::File& f) { editor->importScript (f, record); },
+                                 "Die Datei konnte nicht gelesen werden:");
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ImportFault, ::testing::ValuesIn (unreadableFiles()));
 
-class ExportFault : public EditorWithFiles, public ::testing::WithParamInterface<FileFault> {};
+class ExportFault : public FileFaultTest {};
 
 TEST_P (ExportFault, ChangesNothingAndNamesTheFileOnce)
 {
-    setScriptText ("uh a / a");
-    const auto target = GetParam().prepare (folder.getFile());
-    const auto before = snapshot();
-
-    {
-        const ScopedFaultCondition condition (GetParam().condition);
-
-        if (! condition.holds())
-            GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
-
-        editor->exportScript (target, record);
-    }
-
-    EXPECT_TRUE (snapshot() == before);
-    EXPECT_EQ (messages, juce::StringArray ("Die Datei konnte nicht geschrieben werden:\n" + target.getFullPathName()));
+    expectNoChangeAndOneMessage ([this] (const juce::File& f) { editor->exportScript (f, record); },
+                                 "Die Datei konnte nicht geschrieben werden:");
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ExportFault, ::testing::ValuesIn (unwritableFiles()));

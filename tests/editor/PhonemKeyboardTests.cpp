@@ -101,10 +101,19 @@ protected:
                                juce::Time::currentTimeMillis());
     }
 
+    /** Moves the mouse to the point and presses its left button there. */
+    static void pressAt (juce::ComponentPeer& peer, juce::Point<float> where)
+    {
+        mouse (peer, where, {});
+        mouse (peer, where, juce::ModifierKeys::leftButtonModifier);
+    }
+
     juce::Point<float> inWindow (juce::Component& c, juce::Point<int> where) const
     {
         return editor->getLocalPoint (&c, where).toFloat();
     }
+
+    juce::Point<float> centreOf (juce::Component& c) const { return inWindow (c, c.getLocalBounds().getCentre()); }
 
     static juce::Component* findChild (juce::Component& parent, const juce::String& name)
     {
@@ -295,11 +304,9 @@ TEST_F (KeyboardTest, ReleaseAfterDraggingOffTheButtonStillEndsTheNote)
     ASSERT_NE (peer, nullptr);
 
     auto& button = buttonShowing ("m");
-    const auto inside = inWindow (button, button.getLocalBounds().getCentre());
     const auto outside = inWindow (button, { -200, -150 });
 
-    mouse (*peer, inside, {});
-    mouse (*peer, inside, juce::ModifierKeys::leftButtonModifier);
+    pressAt (*peer, centreOf (button));
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);
     mouse (*peer, outside, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (button.getState(), juce::Button::buttonDown);   // held from mouse-down
@@ -321,9 +328,7 @@ TEST_F (KeyboardTest, ClosingTheWindowWhileAButtonIsHeldQueuesItsNoteOffSoThePre
     ASSERT_NE (peer, nullptr);
 
     auto& button = buttonShowing ("t");
-    const auto inside = inWindow (button, button.getLocalBounds().getCentre());
-    mouse (*peer, inside, {});
-    mouse (*peer, inside, juce::ModifierKeys::leftButtonModifier);
+    pressAt (*peer, centreOf (button));
     ASSERT_EQ (button.getState(), juce::Button::buttonDown);
 
     editor.reset();   // the mouse button is still down
@@ -342,13 +347,11 @@ TEST_F (KeyboardTest, ClosingTheWindowWithNoButtonHeldQueuesNothing)
 
     // One button pressed and let go, one only hovered: no note is owed when the window closes.
     auto& released = buttonShowing ("t");
-    const auto onReleased = inWindow (released, released.getLocalBounds().getCentre());
-    mouse (*peer, onReleased, {});
-    mouse (*peer, onReleased, juce::ModifierKeys::leftButtonModifier);
-    mouse (*peer, onReleased, {});
+    pressAt (*peer, centreOf (released));
+    mouse (*peer, centreOf (released), {});
 
     auto& hovered = buttonShowing ("a");
-    mouse (*peer, inWindow (hovered, hovered.getLocalBounds().getCentre()), {});
+    mouse (*peer, centreOf (hovered), {});
     ASSERT_EQ (hovered.getState(), juce::Button::buttonOver);
     EXPECT_EQ (queuedPreviews().size(), 2u);
 
