@@ -1,5 +1,6 @@
 #include "editor/VEKEditor.h"
 
+#include "phonemes/MarkerLength.h"
 #include "phonemes/ScriptCompiler.h"
 #include "processor/VekAudioProcessor.h"
 
@@ -31,17 +32,15 @@ juce::String loopLengthText (double beats)
 
 double VEKEditor::markerLength() const
 {
-    const auto index = markerLengthBox->getSelectedItemIndex();
-
-    // Without a choice (while opening, or a stored index out of range) a marker lasts one beat.
-    if (index < 0 || index > 4)
-        return 1.0;
-
-    return std::pow (2.0, index) / 4.0;
+    return markerLengthForIndex (markerLengthBox->getSelectedItemIndex());
 }
 
 void VEKEditor::updateSequence()
 {
+    // A re-compile before the timer has seen a restore (a switch that the restore flipped)
+    // must not store this window's old text over the restored script.
+    takeRestoredState();
+
     const auto text = document.getAllContent();
     processor.setScript (text);
 
@@ -83,6 +82,9 @@ void VEKEditor::insertPhonem (const PhonemEntry& entry)
 
 void VEKEditor::timerCallback()
 {
+    if (takeRestoredState())
+        updateSequence();
+
     const auto note = processor.popIncomingNote();
 
     if (note > 0)

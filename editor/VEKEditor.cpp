@@ -24,6 +24,7 @@ VEKEditor::VEKEditor (VekAudioProcessor& p, juce::AudioProcessorValueTreeState& 
     createWidgets();
     setSize (720, 764);
 
+    seenRestores = processor.restoreCount.load();
     document.replaceAllContent (processor.getScript());
 
     // Each switch that is on re-compiles here, before any marker length is chosen.

@@ -77,6 +77,7 @@ private:
     void createAttachments();
     void attachWriteBacks();
     void restoreKeyboardView();
+    bool takeRestoredState();
     bool isSpeechDefectToggle (const juce::Button*) const;
     void chooseFileAndImport();
     void chooseFileAndExport();
@@ -84,6 +85,7 @@ private:
     bool lastPlaying = false;
     int64_t lastTokenIndex = 0;
     uint64_t lastMarkerIndex = 0;
+    uint32_t seenRestores = 0;   // the processor's restore count when this window last read its settings
 
     VekAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;

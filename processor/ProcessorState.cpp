@@ -182,6 +182,11 @@ void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         auto tree = juce::ValueTree::fromXml (*xml);
         dropUnusableParameterValues (tree);
         addMissingParameterChildren (tree);
+
+        // Counted before the tree changes: an open window that re-compiles during the change
+        // (a switch that flips) then takes the restored script instead of storing its own.
+        ++restoreCount;
         parameters.replaceState (tree);
+        compileRestoredScriptOnMessageThread();
     }
 }

@@ -89,11 +89,14 @@ public:
     float lastStaccato = -1.0f;
     float lastDuration = -1.0f;
     std::unordered_map<int, int> startedNotes;
+    std::atomic<uint32_t> restoreCount { 0 };   // states restored so far; an open window follows each one
 
 private:
     std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration) const;
     void updateNoteDurations();
     void addMissingParameterChildren (juce::ValueTree& state) const;
+    void compileRestoredScript();
+    void compileRestoredScriptOnMessageThread();
     float plainValue (const char* parameterId) const;
     void playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& event, int position);
     void playNoteOff (juce::MidiBuffer& midi, const PhonemEvent& event, int position);
@@ -101,5 +104,8 @@ private:
     int playPreviewEvents (juce::MidiBuffer& midi, int numSamples);
     void sendControllers (juce::MidiBuffer& midi, int sample, int numSamples);
 
+    // Last, so that it is cleared before anything else goes: a compile posted by a restore
+    // on another thread finds the processor gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VekAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekAudioProcessor)
 };

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <tuple>
 
 namespace
 {
@@ -56,6 +58,41 @@ void restore (VekAudioProcessor& processor, const juce::MemoryBlock& block)
 std::string textOf (const juce::MemoryBlock& block)
 {
     return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+/** Lets the message loop run what other threads posted to it. */
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+/** The id that a compile on this thread gives its first note-on now. */
+int32_t probeEventId()
+{
+    return compile ("a", 1.0)->noteOns.begin()->id;
+}
+
+/** The processor plays the compiled sequence, with the note-offs that it derives itself. */
+void expectPlays (VekAudioProcessor& processor, const std::shared_ptr<MidiSequence>& compiled)
+{
+    const auto played = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (played, nullptr);
+
+    const auto described = [] (const PhonemEventSet& events)
+    {
+        std::vector<std::tuple<bool, std::string, double, int64_t>> result;
+
+        for (const auto& e : events)
+            result.emplace_back (e.isNoteOn, e.name, e.time, e.tokenIndex);
+
+        return result;
+    };
+
+    EXPECT_EQ (described (played->noteOns), described (compiled->noteOns));
+    EXPECT_EQ (described (played->playbackEvents), described (processor.applyPhonemDuration (compiled)->playbackEvents));
+    EXPECT_EQ (played->length, compiled->length);
+    EXPECT_EQ (played->charToToken, compiled->charToToken);
+    EXPECT_EQ (played->charToMarker, compiled->charToMarker);
 }
 } // namespace
 
@@ -182,7 +219,7 @@ TEST (ProcessorState, AHundredByteTextIsAHundredAndNineByteBlock)
     EXPECT_EQ (processor.getScript(), juce::String (std::string (80, 'a')));
 }
 
-TEST (ProcessorState, SaveAndRestoreCarriesSettingsAndParameters)
+TEST (ProcessorState, SaveAndRestoreCarriesSettingsAndParametersAndCompilesTheRestoredScript)
 {
     const juce::String script = juce::String::fromUTF8 ("a \"b\" & <c>\r\n\xc3\xb6h \xc3\xbc / sch\n+");
     VekAudioProcessor original;
@@ -208,7 +245,142 @@ TEST (ProcessorState, SaveAndRestoreCarriesSettingsAndParameters)
     EXPECT_FALSE (restored.getPhonemsSorted());
     EXPECT_EQ (restored.parameters.getRawParameterValue ("nasalVolumeSlider")->load(), 37.0f);
     EXPECT_EQ (restored.parameters.getRawParameterValue ("vek_enable_backwards_")->load(), 1.0f);
-    EXPECT_EQ (std::atomic_load (&restored.midiSequence), nullptr);  // a restore compiles nothing
+
+    // Played as the window would compile it: "1/16" and backwards.
+    juce::String error;
+    expectPlays (restored, compileScript (script, 0.25, true, false, false, false, false, false, false, false, error));
+}
+
+// The restored script plays without a window, so a project renders as saved.
+struct RestoredMarkerCase
+{
+    const char* attribute;   // the stored marker-length index, as it stands in the block
+    double loopLength;       // of "a / e": two markers
+
+    friend void PrintTo (const RestoredMarkerCase& c, std::ostream* os) { *os << '"' << c.attribute << '"'; }
+};
+
+class RestoredMarkerLength : public ::testing::TestWithParam<RestoredMarkerCase> {};
+
+TEST_P (RestoredMarkerLength, GivesTheWindowsMarkerLength)
+{
+    const auto& c = GetParam();
+    VekAudioProcessor processor;
+    restore (processor, blockAround (std::string ("<VEK vek_script=\"a / e\"") + c.attribute + "/>"));
+
+    const auto played = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (played, nullptr);
+    EXPECT_EQ (played->length, c.loopLength);
+    EXPECT_EQ (played->noteOns.size(), 2u);
+    EXPECT_EQ (played->playbackEvents.size(), 4u);   // with the note-offs of "Phonem Dauer"
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, RestoredMarkerLength, ::testing::Values (
+    RestoredMarkerCase { "", 2.0 },                             // none stored: "1/4"
+    RestoredMarkerCase { " vek_marker_duration=\"0\"", 0.5 },
+    RestoredMarkerCase { " vek_marker_duration=\"1\"", 1.0 },
+    RestoredMarkerCase { " vek_marker_duration=\"2\"", 2.0 },
+    RestoredMarkerCase { " vek_marker_duration=\"3\"", 4.0 },
+    RestoredMarkerCase { " vek_marker_duration=\"4\"", 8.0 },
+    RestoredMarkerCase { " vek_marker_duration=\"5\"", 2.0 },  // no valid choice: one beat
+    RestoredMarkerCase { " vek_marker_duration=\"-1\"", 2.0 },
+    RestoredMarkerCase { " vek_marker_duration=\"x\"", 0.5 })); // reads as 0, as the getter gives it
+
+TEST (ProcessorState, EachRestoredSwitchReachesItsPlaceInTheCompile)
+{
+    // One phonem of every class and two markers, so that every switch changes the result.
+    const juce::String script ("a p / m s l");
+    const char* const switchesInCompileOrder[] = { "vek_enable_backwards_", "vek_stutter1_", "vek_stutter2_",
+                                                   "vek_enable_vocals_", "vek_enable_plosives_", "vek_enable_nasales_",
+                                                   "vek_enable_fricatives_", "vek_enable_liquides_" };
+
+    for (int k = 0; k < 8; ++k)
+    {
+        SCOPED_TRACE (switchesInCompileOrder[k]);
+        VekAudioProcessor processor;
+        restore (processor, blockAround ("<VEK vek_script=\"" + script.toStdString() + "\">"
+                                         "<PARAM id=\"" + switchesInCompileOrder[k] + "\" value=\"1\"/></VEK>"));
+
+        bool on[8] {};
+        on[k] = true;
+        juce::String error;
+        expectPlays (processor, compileScript (script, 1.0, on[0], on[1], on[2], on[3], on[4], on[5], on[6], on[7], error));
+    }
+}
+
+TEST (ProcessorState, RestoreCompileMovesNoSaveTriggerAndWritesNothingBack)
+{
+    VekAudioProcessor processor;
+    ParameterChangeRecorder recorder (19);
+    processor.addListener (&recorder);
+
+    restore (processor, blockAround ("<VEK vek_script=\"a e\"/>"));
+    processor.removeListener (&recorder);
+
+    ASSERT_NE (std::atomic_load (&processor.midiSequence), nullptr);
+    EXPECT_TRUE (recorder.values.empty());
+    EXPECT_EQ (processor.parameters.state.getNumProperties(), 1);   // the script alone, as restored
+    EXPECT_EQ (processor.saveTriggerParameter->getValue(), 0.0f);
+}
+
+TEST (ProcessorState, RestoreWithoutAScriptPlaysNothing)
+{
+    VekAudioProcessor processor;
+    restore (processor, stateOf (processor));
+
+    const auto played = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (played, nullptr);
+    EXPECT_TRUE (played->playbackEvents.empty());
+}
+
+TEST (ProcessorState, RestoreOnAnotherThreadIsCompiledOnTheMessageThread)
+{
+    VekAudioProcessor processor;
+    ParameterChangeRecorder recorder (19);
+    processor.addListener (&recorder);
+    const auto block = blockAround ("<VEK vek_script=\"o / u\" vek_marker_duration=\"4\"/>");
+
+    std::thread ([&] { restore (processor, block); }).join();
+    EXPECT_EQ (std::atomic_load (&processor.midiSequence), nullptr);
+    const auto stateBefore = processor.parameters.state.toXmlString();
+
+    pumpMessages();
+    processor.removeListener (&recorder);
+
+    EXPECT_EQ (processor.parameters.state.toXmlString(), stateBefore);
+    EXPECT_TRUE (recorder.values.empty());
+    expectPlays (processor, compile ("o / u", 4.0));
+}
+
+TEST (ProcessorState, OfSeveralRestoresWaitingForTheMessageThreadOnlyTheLastIsCompiled)
+{
+    VekAudioProcessor processor;
+    const auto first = blockAround ("<VEK vek_script=\"a e i\"/>");
+    const auto last = blockAround ("<VEK vek_script=\"o u\"/>");
+
+    const auto probe = probeEventId();
+    std::thread ([&] { restore (processor, first); restore (processor, last); }).join();
+    pumpMessages();
+
+    // The ids tell what was compiled since the probe: the two phonems of the last restore only.
+    const auto played = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (played, nullptr);
+    EXPECT_EQ (played->noteOns.begin()->id, probe + 1);
+    EXPECT_EQ (probeEventId(), probe + 3);
+    expectPlays (processor, compile ("o u", 1.0));
+}
+
+TEST (ProcessorState, CompileWaitingForAProcessorThatIsGoneIsDropped)
+{
+    auto processor = std::make_unique<VekAudioProcessor>();
+    const auto block = blockAround ("<VEK vek_script=\"a e i\"/>");
+
+    const auto probe = probeEventId();
+    std::thread ([&] { restore (*processor, block); }).join();
+    processor.reset();
+    pumpMessages();
+
+    EXPECT_EQ (probeEventId(), probe + 1);
 }
 
 TEST (ProcessorState, BlockOfAFreshInstanceRestoresToDefaults)

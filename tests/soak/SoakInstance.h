@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostWindow.h"
+#include "host/HostWindow.h"
 #include "SoundingNotes.h"
 #include "host/HostTestSupport.h"
 
