@@ -119,8 +119,12 @@ juce::CodeEditorComponent::ColourScheme PhonemTokeniser::getDefaultColourScheme(
 
 void PhonemTokeniser::setSequence (std::shared_ptr<MidiSequence> newSequence)
 {
+    // Built before the lock is taken: it walks the whole script.
+    auto newSpans = newSequence != nullptr ? HighlightSpans (*newSequence) : HighlightSpans();
+
     const std::lock_guard<std::mutex> lock (highlightLock);
     sequence = std::move (newSequence);
+    spans = std::move (newSpans);
 }
 
 void PhonemTokeniser::setPlaying (bool playing)
@@ -139,4 +143,10 @@ void PhonemTokeniser::setCurrentMarker (int64_t markerIndex)
 {
     const std::lock_guard<std::mutex> lock (highlightLock);
     currentMarker = markerIndex;
+}
+
+std::vector<juce::Range<int>> PhonemTokeniser::litRanges()
+{
+    const std::lock_guard<std::mutex> lock (highlightLock);
+    return isPlaying ? spans.rangesLitBy (currentToken, currentMarker) : std::vector<juce::Range<int>>();
 }
