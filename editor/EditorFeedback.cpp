@@ -58,6 +58,7 @@ void VEKEditor::updateSequence()
 
     processor.setMidiSequence (sequence);
     tokeniser.setSequence (sequence);
+    highlightRecolouring.sequenceChanged();
 
     statusLabel->setText (error.isEmpty() ? juce::String() : "(" + error + ")", juce::dontSendNotification);
     lengthLabel->setText (loopLengthText (sequence->length), juce::dontSendNotification);
@@ -109,7 +110,7 @@ void VEKEditor::timerCallback()
     tokeniser.setCurrentToken (tokenIndex);
     tokeniser.setCurrentMarker (markerIndex);
 
-    codeEditor->retokenise (0, document.getNumCharacters());
+    highlightRecolouring.highlightMoved (*codeEditor);
 }
 
 bool VEKEditor::keyStateChanged (bool, juce::Component*)

@@ -5,10 +5,18 @@
 
 namespace
 {
+/** Moves past exactly the whitespace that the compiler trims, whatever the C library's locale says. */
+void skipScriptWhitespace (juce::CodeDocument::Iterator& source)
+{
+    while (isScriptWhitespace (source.peekNextChar()))
+        source.skip();
+}
+
 /** Reads one word; stops in front of "/" and ")", and behind a blank, a line break or "(". */
 juce::String readWord (juce::CodeDocument::Iterator& source)
 {
-    juce::String word;
+    // Gathered first and made a string once: appending to a string copies it again and again.
+    std::vector<juce::juce_wchar> word;
 
     for (;;)
     {
@@ -22,11 +30,14 @@ juce::String readWord (juce::CodeDocument::Iterator& source)
         if (c == ' ' || c == '\n' || c == '\r' || c == '(')
             break;
 
-        word += c;
+        word.push_back (c);
     }
 
+    const auto* const start = word.data();
+    const juce::String text (juce::CharPointer_UTF32 (start), juce::CharPointer_UTF32 (start + word.size()));
+
     // Trimmed as the compiler trims, so a word reads the same in both.
-    return trimScriptWhitespace (word);
+    return trimScriptWhitespace (text);
 }
 
 /** True when map covers position and holds value there. */
@@ -50,7 +61,7 @@ int PhonemTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
     const auto highlight = copyHighlight();
     const auto& seq = highlight.sequence;
 
-    source.skipWhitespace();
+    skipScriptWhitespace (source);
     const auto c = source.peekNextChar();
     const auto position = source.getPosition();
 
@@ -108,8 +119,12 @@ juce::CodeEditorComponent::ColourScheme PhonemTokeniser::getDefaultColourScheme(
 
 void PhonemTokeniser::setSequence (std::shared_ptr<MidiSequence> newSequence)
 {
+    // Built before the lock is taken: it walks the whole script.
+    auto newSpans = newSequence != nullptr ? HighlightSpans (*newSequence) : HighlightSpans();
+
     const std::lock_guard<std::mutex> lock (highlightLock);
     sequence = std::move (newSequence);
+    spans = std::move (newSpans);
 }
 
 void PhonemTokeniser::setPlaying (bool playing)
@@ -128,4 +143,10 @@ void PhonemTokeniser::setCurrentMarker (int64_t markerIndex)
 {
     const std::lock_guard<std::mutex> lock (highlightLock);
     currentMarker = markerIndex;
+}
+
+std::vector<juce::Range<int>> PhonemTokeniser::litRanges()
+{
+    const std::lock_guard<std::mutex> lock (highlightLock);
+    return isPlaying ? spans.rangesLitBy (currentToken, currentMarker) : std::vector<juce::Range<int>>();
 }

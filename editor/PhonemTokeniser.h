@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/HighlightSpans.h"
 #include "phonemes/MidiSequence.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -43,6 +44,13 @@ public:
     void setCurrentToken (int64_t tokenIndex);
     void setCurrentMarker (int64_t markerIndex);
 
+    /** The characters that the highlight covers now, by the last compile's maps: the span of
+        the sounding word and the sounding marker's "/"; nothing while the transport stands.
+        A token lights up by the character it starts at, so it may reach out of these ranges
+        by the whitespace in front of it.
+    */
+    std::vector<juce::Range<int>> litRanges();
+
 private:
     struct Highlight
     {
@@ -59,6 +67,7 @@ private:
     int64_t currentToken = 0;
     int64_t currentMarker = 0;
     std::shared_ptr<MidiSequence> sequence;
+    HighlightSpans spans;   // of sequence
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhonemTokeniser)
 };

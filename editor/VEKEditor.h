@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/HighlightRecolouring.h"
 #include "editor/PhonemKeyboard.h"
 #include "editor/PhonemTokeniser.h"
 #include "phonemes/PhonemTable.h"
@@ -81,6 +82,8 @@ private:
     bool isSpeechDefectToggle (const juce::Button*) const;
     void chooseFileAndImport();
     void chooseFileAndExport();
+
+    HighlightRecolouring highlightRecolouring { tokeniser };
 
     bool lastPlaying = false;
     int64_t lastTokenIndex = 0;

@@ -1,5 +1,7 @@
 #include "EditorTestFixture.h"
 
+#include "phonemes/ScriptCompiler.h"
+
 namespace
 {
 juce::String repeatedMarkers (int count)
@@ -327,4 +329,106 @@ TEST_F (EditorTest, TimerRecoloursOnlyWhenTheHighlightChanges)
     const auto onFirstWord = highlightCentre (*editor->codeEditor);
     EXPECT_GT (onFirstWord, 0.0f);
     EXPECT_LT (onFirstWord, onSecondWord);
+}
+
+namespace
+{
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (pixelsA.getPixelColour (x, y) != pixelsB.getPixelColour (x, y))
+                return false;
+
+    return true;
+}
+
+/** The script editor's own painting, without caret and scroll bars. */
+juce::Image pictureOf (juce::Component& codeEditor)
+{
+    return codeEditor.createComponentSnapshot (codeEditor.getLocalBounds(), false, 1.0f);
+}
+} // namespace
+
+// The highlight moves over words and markers on and off the screen of a long script; a
+// switch re-compiles in between and a scroll rebuilds the lines: after every tick the script
+// editor shows what a code editor shows that re-colours all its lines.
+TEST_F (EditorTest, MovingHighlightShowsWhatAFullRecolourShows)
+{
+    juce::StringArray lines;
+
+    // Line l holds the words 4 l to 4 l + 3 and the "/" that opens marker l + 1.
+    for (int line = 0; line < 60; ++line)
+        lines.add ("a uh / i o +");
+
+    const auto script = lines.joinIntoString ("\n");
+    processor.setScript (script);
+    openEditor();
+    stopTicks();
+    pump();
+
+    auto& codeEditor = *editor->codeEditor;
+    PhonemTokeniser referenceTokeniser;
+    juce::CodeEditorComponent reference (editor->document, &referenceTokeniser);
+    reference.setFont (codeEditor.getFont());
+    reference.setBounds (codeEditor.getBounds());
+
+    const auto scrollBoth = [&] (int line)
+    {
+        for (auto* view : { &codeEditor, &reference })
+            view->scrollToLine (line);
+    };
+
+    scrollBoth (30);
+    ASSERT_EQ (codeEditor.getFirstLineOnScreen(), 30);
+    ASSERT_GE (codeEditor.getNumLinesOnScreen(), 5);
+
+    // As the window compiles it: "1/4", every switch off but perhaps "Rückwärts".
+    const auto compiled = [&script] (bool backwards)
+    {
+        juce::String error;
+        return compileScript (script, 1.0, backwards, false, false, false, false, false, false, false, error);
+    };
+
+    referenceTokeniser.setSequence (compiled (false));
+    processor.isPlaying.store (true);
+
+    const auto tick = [&] (int64_t word, int64_t marker)
+    {
+        processor.currentToken.store (word);
+        processor.playPosition.store (static_cast<double> (marker) + 0.5);
+        editor->timerCallback();
+        pump (5);
+
+        referenceTokeniser.setPlaying (true);
+        referenceTokeniser.setCurrentToken (word);
+        referenceTokeniser.setCurrentMarker (marker);
+        reference.resized();   // rebuilds every line on screen
+
+        return samePixels (pictureOf (codeEditor), pictureOf (reference));
+    };
+
+    // Lines 30 to 34 are on screen: words 120 to 139, markers 31 to 35.
+    EXPECT_TRUE (tick (121, 31));   // onto the screen
+    EXPECT_TRUE (tick (126, 32));
+    EXPECT_TRUE (tick (10, 5));     // off it
+    EXPECT_TRUE (tick (130, 33));
+    EXPECT_TRUE (tick (131, 33));   // within one line
+    EXPECT_TRUE (tick (220, 50));
+    EXPECT_TRUE (tick (101, 52));   // off the screen, but on it once compiled backwards
+
+    editor->backwardsToggle->setToggleState (true, juce::sendNotificationSync);
+    referenceTokeniser.setSequence (compiled (true));
+    scrollBoth (31);
+    scrollBoth (30);
+
+    EXPECT_TRUE (tick (10, 5));     // off the screen in both orders
+    EXPECT_TRUE (tick (101, 26));
+    EXPECT_TRUE (tick (3, 2));
 }

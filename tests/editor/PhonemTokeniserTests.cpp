@@ -169,3 +169,70 @@ TEST (PhonemTokeniser, EveryTokenBeforeTheEndConsumesACharacter)
 
     EXPECT_EQ (tokeniser.readNextToken (source), 5);   // at the end: the trailing-space type
 }
+
+namespace
+{
+/** Sets the whole C library locale for as long as it lives. */
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale (const char* name)
+        : previous (std::setlocale (LC_ALL, nullptr)), active (std::setlocale (LC_ALL, name) != nullptr) {}
+
+    ~ScopedLocale() { std::setlocale (LC_ALL, previous.c_str()); }
+
+    bool isActive() const { return active; }
+
+private:
+    const std::string previous;
+    const bool active;
+};
+
+struct WhitespaceCase
+{
+    friend void PrintTo (const WhitespaceCase& c, std::ostream* os) { *os << c.description; }
+
+    const char* description;
+    const char* text;
+    Tokens expected;
+    const char* report;   // what the compiler reports, empty when it knows every word
+};
+
+class ColourAndReportAgree : public ::testing::TestWithParam<std::tuple<const char*, WhitespaceCase>> {};
+
+// Only the blank and the characters 9 to 13 separate; every other space character is part
+// of a word, so colour and report agree also where the C library counts it as space.
+TEST_P (ColourAndReportAgree, WhateverTheLocale)
+{
+    const auto& [localeName, c] = GetParam();
+    const ScopedLocale locale (localeName);
+
+    if (! locale.isActive())
+        GTEST_SKIP() << "no locale " << localeName;
+
+    const auto script = juce::String::fromUTF8 (c.text);
+    juce::CodeDocument document;
+    document.replaceAllContent (script);
+    PhonemTokeniser tokeniser;
+    juce::String error;
+    compileScript (script, 1.0, false, false, false, false, false, false, false, false, error);
+
+    EXPECT_EQ (tokenise (tokeniser, document), c.expected);
+    EXPECT_EQ (error, juce::String::fromUTF8 (c.report));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ColourAndReportAgree, ::testing::Combine (
+    ::testing::Values ("C", "C.UTF-8"),
+    ::testing::Values (
+        WhitespaceCase { "em space in front of a word", "\xe2\x80\x83uh",
+                         { { "\xe2\x80\x83uh", unknown } }, "unbekannt: \xe2\x80\x83uh" },
+        WhitespaceCase { "em space behind a word", "uh\xe2\x80\x83 a",
+                         { { "uh\xe2\x80\x83 ", unknown }, { "a", phonem } }, "unbekannt: uh\xe2\x80\x83" },
+        WhitespaceCase { "line separator after a blank", "a \xe2\x80\xa8uh",
+                         { { "a ", phonem }, { "\xe2\x80\xa8uh", unknown } }, "unbekannt: \xe2\x80\xa8uh" },
+        WhitespaceCase { "ideographic space in front of a slash", "a \xe3\x80\x80/ i",
+                         { { "a ", phonem }, { "\xe3\x80\x80", unknown }, { "/", marker }, { " i", phonem } },
+                         "unbekannt: \xe3\x80\x80" },
+        WhitespaceCase { "the characters 9 to 13 and the blank", "\t\v\f\r\n uh",
+                         { { "\t\v\f\r\n uh", phonem } }, "" })));
+} // namespace
