@@ -2,7 +2,6 @@
 #include "processor/WellFormedUtf8.h"
 
 #include <cmath>
-#include <limits>
 #include <set>
 
 namespace
@@ -47,12 +46,12 @@ bool carriesId (const juce::ValueTree& child, const juce::String& paramId)
     return child[idKey].toString() == paramId;
 }
 
-/** A stored value that is not a finite single-precision number (a damaged project's "nan",
-    or "1e39") would reach the host and the audio thread as a non-finite number. */
+/** A stored value that is not a finite number (a damaged project's "nan" or "inf") would
+    reach the host and the audio thread as one. A finite one beyond a parameter's range is
+    brought into it by the value-tree state. */
 bool isUsableValue (const juce::var& value)
 {
-    const auto number = static_cast<double> (value);
-    return std::isfinite (number) && std::abs (number) <= std::numeric_limits<float>::max();
+    return std::isfinite (static_cast<double> (value));
 }
 
 juce::StringArray parameterIds (const juce::AudioProcessor& processor)

@@ -27,8 +27,8 @@ const DamagedBlock damagedBlocks[] = {
     { "-inf under a lower-case tag",           R"(<param id="vek_phonem_duration_" value="-inf"/>)",                                22, 110 },
     { "NaN for a switch",                      R"(<Switch id="vek_stutter1_" value="NaN"/>)",                                       10, 0 },
     { "Infinity after blanks",                 R"(<X id="plosiveRandomSlider" value=" Infinity"/>)",                                 5,  0 },
-    { "beyond single precision",               R"(<PARAM id="vek_dummy_" value="1e39"/>)",                                          19, 0 },
-    { "below single precision",                R"(<X id="vocalVolumeSlider" value="-1e39"/>)",                                       0,  100 },
+    { "beyond single precision: the maximum",  R"(<PARAM id="vek_dummy_" value="1e39"/>)",                                          19, 100 },
+    { "below single precision: the minimum",   R"(<X id="vocalVolumeSlider" value="-1e39"/>)",                                       0,  0 },
     { "usable value under another tag",        R"(<X id="vek_modulation_" value="100"/>)",                                          21, 100 },
     { "usable value after an unusable one",    R"(<X id="nasalVolumeSlider" value="nan"/><PARAM id="nasalVolumeSlider" value="40"/>)", 1, 40 },
 };
