@@ -31,7 +31,7 @@ Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
 {
     auto* effect = juceVSTPluginMain (audioMaster);
 
-    if (effect != nullptr && effect->setParameter != setFiniteParameter)
+    if (effect != nullptr)
     {
         wrapperSetParameter = effect->setParameter;
         effect->setParameter = setFiniteParameter;
