@@ -1,9 +1,13 @@
 #include "HostParameters.h"
 
+#include <limits>
+
 namespace
 {
 /** The decimal number at the start of the text, or 0 when there is none. JUCE's reader
-    would also take "nan" and "inf", which must never become a parameter value. */
+    would also take "nan" and "inf", which must never become a parameter value. A number
+    beyond single precision ("1e39") is read as the largest one; converted as it stands
+    it would be undefined. */
 float leadingNumber (const juce::String& text)
 {
     auto p = text.getCharPointer();
@@ -16,7 +20,8 @@ float leadingNumber (const juce::String& text)
     const auto startsNumber = juce::CharacterFunctions::isDigit (first)
                            || (first == '.' && juce::CharacterFunctions::isDigit (*(p + 1)));
 
-    return startsNumber ? text.getFloatValue() : 0.0f;
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return startsNumber ? static_cast<float> (juce::jlimit (-largest, largest, text.getDoubleValue())) : 0.0f;
 }
 } // namespace
 

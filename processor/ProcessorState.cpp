@@ -1,4 +1,5 @@
 #include "processor/VekAudioProcessor.h"
+#include "processor/WellFormedUtf8.h"
 
 #include <cmath>
 #include <set>
@@ -21,30 +22,54 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
 
-    if (length <= 0)
+    // A block that ends before its text does was cut off; the XML parser accepts unterminated
+    // text, so what is left of it would still become a whole (and wrong) state.
+    if (length <= 0 || length > sizeInBytes - 8)
         return {};
 
     const auto* text = static_cast<const char*> (data) + 8;
-    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
 
-    // The XML parser trusts its text to be UTF-8 and reads past the end of anything
-    // else; the blocks we write always are, so anything else is not ours.
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    // The XML parser trusts its text to be UTF-8 and reads past the end of anything else,
+    // and it decodes an overlong form (C0 A2) into markup; the blocks we write never hold one.
+    if (! isWellFormedUtf8 (text, length))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
 }
 
-/** A stored value that is not a finite number (a damaged project's "nan") would reach
-    the host and the audio thread as NaN; without it the parameter takes its default. */
-void dropUnusableParameterValues (juce::ValueTree& tree)
-{
-    static const juce::Identifier param ("PARAM"), value ("value");
+const juce::Identifier idKey ("id"), valueKey ("value");
 
+/** The value-tree state takes a parameter's value from whichever child carries its id,
+    whatever the child's type, so children are matched by id alone here too. */
+bool carriesId (const juce::ValueTree& child, const juce::String& paramId)
+{
+    return child[idKey].toString() == paramId;
+}
+
+/** A stored value that is not a finite number (a damaged project's "nan" or "inf") would
+    reach the host and the audio thread as one. A finite one beyond a parameter's range is
+    brought into it by the value-tree state. */
+bool isUsableValue (const juce::var& value)
+{
+    return std::isfinite (static_cast<double> (value));
+}
+
+juce::StringArray parameterIds (const juce::AudioProcessor& processor)
+{
+    juce::StringArray ids;
+
+    for (const auto* parameter : processor.getParameters())
+        ids.add (dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID);
+
+    return ids;
+}
+
+/** Without a usable value the parameter takes its default. */
+void dropUnusableParameterValues (juce::ValueTree& tree, const juce::StringArray& ids)
+{
     for (auto child : tree)
-        if (child.hasType (param) && child.hasProperty (value)
-            && ! std::isfinite (static_cast<double> (child.getProperty (value))))
-            child.removeProperty (value, nullptr);
+        if (ids.contains (child[idKey].toString()) && child.hasProperty (valueKey) && ! isUsableValue (child[valueKey]))
+            child.removeProperty (valueKey, nullptr);
 }
 
 /** XML forbids an attribute twice in one element; the parser lets it through, and the
@@ -134,18 +159,17 @@ void VekAudioProcessor::addMissingParameterChildren (juce::ValueTree& state) con
 {
     // In host order: the value-tree state would add missing children sorted by id,
     // while stored states list the parameters in host order.
-    static const juce::Identifier param ("PARAM"), id ("id");
+    static const juce::Identifier param ("PARAM");
 
-    for (const auto* parameter : getParameters())
+    for (const auto& paramId : parameterIds (*this))
     {
-        const auto& paramId = dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID;
         auto present = false;
 
         for (const auto& child : state)
-            present = present || (child.hasType (param) && child[id].toString() == paramId);
+            present = present || carriesId (child, paramId);
 
         if (! present)
-            state.appendChild (juce::ValueTree (param, { { id, paramId } }), nullptr);
+            state.appendChild (juce::ValueTree (param, { { idKey, paramId } }), nullptr);
     }
 }
 
@@ -180,7 +204,7 @@ void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()) && ! hasRepeatedAttribute (*xml))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
-        dropUnusableParameterValues (tree);
+        dropUnusableParameterValues (tree, parameterIds (*this));
         addMissingParameterChildren (tree);
 
         // Counted before the tree changes: an open window that re-compiles during the change

@@ -1,7 +1,10 @@
-// Hands arbitrary bytes to the state restore; an accepted block must round-trip.
+// Hands arbitrary bytes to the state restore: every parameter stays finite, and an accepted
+// block must round-trip.
 #include "FuzzSupport.h"
 
 #include "processor/VekAudioProcessor.h"
+
+#include <cmath>
 
 namespace
 {
@@ -21,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = saved (processor);
     processor.setStateInformation (data, static_cast<int> (size));
     const auto after = saved (processor);
+
+    for (const auto* parameter : processor.getParameters())
+        require (std::isfinite (parameter->getValue()), "every parameter is finite after a restore");
 
     if (after != before)
     {

@@ -1,5 +1,6 @@
 #include "host/HostTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 const PluginLibrary& vekLibrary()
@@ -178,4 +179,19 @@ std::vector<float> parameterValues (const HostedPlugin& plugin)
         values.push_back (plugin.getParameter (i));
 
     return values;
+}
+
+bool isWellFormedMidi (const HostMidiEvent& event)
+{
+    return ! event.bytes.empty()
+        && static_cast<int> (event.bytes.size()) == midiMessageLength (event.bytes[0])
+        && std::all_of (event.bytes.begin() + 1, event.bytes.end(), [] (auto byte) { return byte < 0x80; });
+}
+
+bool sendsController (const std::vector<HostMidiEvent>& events)
+{
+    return std::any_of (events.begin(), events.end(), [] (const HostMidiEvent& e)
+    {
+        return ! e.bytes.empty() && ((e.bytes[0] & 0xf0) == 0xb0 || (e.bytes[0] & 0xf0) == 0xe0);
+    });
 }

@@ -35,3 +35,9 @@ std::vector<std::pair<std::string, std::string>> storedParameters (const std::st
 
 /** The host's view of all parameters: getParameter for every index. */
 std::vector<float> parameterValues (const HostedPlugin& plugin);
+
+/** A complete short MIDI message: a status byte, as many data bytes as it needs, each below 0x80. */
+bool isWellFormedMidi (const HostMidiEvent& event);
+
+/** Controller or pitch-bend messages among the events. */
+bool sendsController (const std::vector<HostMidiEvent>& events);

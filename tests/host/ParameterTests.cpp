@@ -117,6 +117,9 @@ TEST_F (HostParameters, TextsTypedByTheUserSetTheValue)
         { 19, 0.5f, "57",        0.0f,    "" },          // every text gives 0
         { 21, 0.0f, "127",       127.0f,  "127" },
         { 22, 1.0f, "55",        55.0f,   "55" },
+        { 0,  0.5f, "1e39",      100.0f,  "100" },       // beyond single precision: the maximum
+        { 21, 0.5f, "-1e39",     0.0f,    "0" },
+        { 20, 0.5f, "1e999",     16383.0f, "8191" },
     };
 
     for (const auto& c : cases)

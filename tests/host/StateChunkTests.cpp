@@ -146,13 +146,100 @@ TEST_F (HostStateChunk, LowerCaseRootIsAcceptedAndKept)
     EXPECT_EQ (attributeValue (stateText (plugin.getChunk()), "vek_marker_duration"), "1");
 }
 
-TEST_F (HostStateChunk, LengthFieldBeyondTheBlockIsCutToTheBytesPresent)
+// The parser accepts unterminated text, so the rest of a cut-off block would become a whole
+// state with the script cut and every parameter at its default.
+TEST_F (HostStateChunk, LengthFieldBeyondTheBlockIsRefusedAsACutOffBlock)
 {
-    auto block = makeStateBlock (settingsXml());
+    plugin.setChunk (makeStateBlock (settingsXml()));
+    const auto before = plugin.getChunk();
+
+    auto block = makeStateBlock ("<VEK vek_script=\"neu\"/>");
     block[7] = 0x7f;
 
     plugin.setChunk (block);
+    EXPECT_EQ (plugin.getChunk(), before);
     expectStoredParameters (plugin);
+}
+
+TEST_F (HostStateChunk, EveryCutOfAValidBlockIsRefused)
+{
+    const auto valid = makeStateBlock (settingsXml());
+    HostedPlugin whole (vekLibrary());
+    whole.setChunk (valid);
+
+    plugin.setChunk (makeStateBlock ("<VEK vek_script=\"vorher\" vek_marker_duration=\"0\"/>"));
+    plugin.setParameter (21, 0.5f);
+    const auto before = plugin.getChunk();
+    const auto valuesBefore = parameterValues (plugin);
+    const auto automationBefore = plugin.getTotalAutomationCount();
+
+    // Without the final zero byte the text is still whole: that block is 8 + length bytes.
+    for (size_t length = 0; length + 1 < valid.size() && ! HasFailure(); ++length)
+    {
+        SCOPED_TRACE (length);
+        plugin.setChunk (Chunk (valid.begin(), valid.begin() + static_cast<long> (length)));
+        EXPECT_EQ (plugin.getChunk(), before);
+        EXPECT_EQ (parameterValues (plugin), valuesBefore);
+    }
+
+    EXPECT_EQ (plugin.getTotalAutomationCount(), automationBefore);
+
+    plugin.setChunk (Chunk (valid.begin(), valid.end() - 1));
+    EXPECT_EQ (plugin.getChunk(), whole.getChunk());
+}
+
+// A byte sequence inside the script: refused unless it is UTF-8 that decodes one way only.
+// An overlong form would decode to markup (C0 A2 is a quote mark).
+TEST_F (HostStateChunk, ScriptBytesMustBeWellFormedUtf8)
+{
+    struct Case { const char* what; std::string bytes; bool accepted; };
+
+    const Case cases[] = {
+        { "two bytes",                  "\xc3\xa4",             true },
+        { "lowest two-byte form",       "\xc2\x80",             true },
+        { "three bytes",                "\xe2\x82\xac",         true },
+        { "lowest three-byte form",     "\xe0\xa0\x80",         true },
+        { "four bytes",                 "\xf0\x9d\x84\x9e",     true },
+        { "lowest four-byte form",      "\xf0\x90\x80\x80",     true },
+        { "U+10FFFF",                   "\xf4\x8f\xbf\xbf",     true },
+        { "encoded surrogate",          "\xed\xa0\x80",         true },
+        { "overlong quote mark",        "\xc0\xa2",             false },
+        { "overlong quote marks that would end the script and add a setting",
+                                        "\xc0\xa2 vek_marker_duration=\xc0\xa2" "4", false },
+        { "overlong C1",                "\xc1\xbf",             false },
+        { "overlong zero",              "\xc0\x80",             false },
+        { "overlong three bytes",       "\xe0\x80\xa2",         false },
+        { "overlong below U+0800",      "\xe0\x9f\xbf",         false },
+        { "overlong four bytes",        "\xf0\x80\x80\xa2",     false },
+        { "overlong below U+10000",     "\xf0\x8f\xbf\xbf",     false },
+        { "above U+10FFFF",             "\xf4\x90\x80\x80",     false },
+        { "lead byte F5",               "\xf5\x80\x80\x80",     false },
+        { "byte FF",                    "\xff",                 false },
+        { "stray continuation",         "\x80",                 false },
+        { "sequence cut short",         "\xe2\x82",             false },
+        { "zero byte",                  std::string (1, '\0'),   false },
+    };
+
+    plugin.setChunk (makeStateBlock (settingsXml()));
+    const auto before = plugin.getChunk();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        plugin.setChunk (makeStateBlock ("<VEK vek_script=\"a" + c.bytes + "b\"/>"));
+        const auto after = plugin.getChunk();
+
+        if (c.accepted)
+            EXPECT_EQ (attributeValue (stateText (after), "vek_script"), "a" + c.bytes + "b");
+        else
+            EXPECT_EQ (after, before);
+
+        plugin.setChunk (before);
+    }
+
+    // A sequence cut short by the end of the text, with the block's zero byte after it.
+    plugin.setChunk (makeStateBlock ("<VEK vek_script=\"ende\"/>\xe2\x82"));
+    EXPECT_EQ (plugin.getChunk(), before);
 }
 
 // The chunk taken right after the host moves a parameter already holds the new value.

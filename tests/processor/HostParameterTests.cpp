@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct ExpectedParameter
@@ -107,6 +109,9 @@ TEST (HostParameters, TextFunctions)
         { textToNumber, "nan", 0.0f },       { textToNumber, "-inf", 0.0f },     { textToNumber, "Infinity", 0.0f },
         { textToBend, "NaN", 8192.0f },      { textToBend, " +inf", 8192.0f },   { textToNumber, "12abc", 12.0f },
         { textToNumber, " .5", 0.5f },       { textToNumber, "-.5e1", -5.0f },   { textToNumber, ".", 0.0f },
+        // Numbers beyond single precision are the largest one, never infinity.
+        { textToNumber, "1e39", std::numeric_limits<float>::max() },  { textToNumber, "-1e999", -std::numeric_limits<float>::max() },
+        { textToBend, "1e39", std::numeric_limits<float>::max() },
     };
 
     for (const auto& row : toValue)

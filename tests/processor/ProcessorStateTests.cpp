@@ -433,11 +433,12 @@ TEST (ProcessorState, RejectedBlocksChangeNothing)
     }
 }
 
-TEST (ProcessorState, LengthFieldBeyondTheBlockIsCutToTheBytesPresent)
+TEST (ProcessorState, LengthFieldBeyondTheBlockIsRefusedAsACutOffBlock)
 {
     VekAudioProcessor processor;
+    processor.setScript ("alt");
     restore (processor, blockAround ("<VEK vek_script=\"lang\"/>", 5000));
-    EXPECT_EQ (processor.getScript(), "lang");
+    EXPECT_EQ (processor.getScript(), "alt");
 }
 
 TEST (ProcessorState, RootTagIsComparedIgnoringCaseAndKept)
