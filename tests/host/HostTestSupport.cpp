@@ -1,6 +1,8 @@
 #include "host/HostTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 const PluginLibrary& vekLibrary()
 {
@@ -178,4 +180,28 @@ std::vector<float> parameterValues (const HostedPlugin& plugin)
         values.push_back (plugin.getParameter (i));
 
     return values;
+}
+
+Chunk stateWithScript (const PluginLibrary& library, const std::string& script, int markerDurationIndex)
+{
+    auto text = stateText (HostedPlugin (library).getChunk());
+    const std::string root = "<VEK";
+
+    if (text.rfind (root, 0) != 0)
+        throw std::runtime_error ("unexpected state: " + text);
+
+    text.insert (root.size(), " vek_script=\"" + escapeAttribute (script) + "\""
+                              " vek_marker_duration=\"" + std::to_string (markerDurationIndex) + "\"");
+    return makeStateBlock (text);
+}
+
+int parameterIndex (const std::string& id)
+{
+    const auto& ids = vekParameterIds();
+    const auto found = std::find (ids.begin(), ids.end(), id);
+
+    if (found == ids.end())
+        throw std::invalid_argument ("no parameter " + id);
+
+    return static_cast<int> (found - ids.begin());
 }

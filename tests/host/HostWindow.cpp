@@ -1,4 +1,4 @@
-#include "HostWindow.h"
+#include "host/HostWindow.h"
 
 #include <X11/Xlib.h>
 
@@ -11,7 +11,7 @@ Display* hostDisplay()
     static Display* const display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
-        throw std::runtime_error ("no X server (run the soak under xvfb-run)");
+        throw std::runtime_error ("no X server (run the tests under xvfb-run)");
 
     return display;
 }
