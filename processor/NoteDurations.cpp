@@ -14,12 +14,13 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::share
         return sequence;
 
     // Everything but the input's playback events, which are derived anew from its note-ons.
+    // The events come first: allocators serve their many small nodes faster before the maps' large blocks.
     auto derived = std::make_shared<MidiSequence>();
     derived->noteOns = sequence->noteOns;
+    derived->playbackEvents = derivePlaybackEvents (sequence->noteOns, sequence->length, normalisedDuration * 1.1f);
     derived->charToToken = sequence->charToToken;
     derived->charToMarker = sequence->charToMarker;
     derived->length = sequence->length;
-    derived->playbackEvents = derivePlaybackEvents (sequence->noteOns, sequence->length, normalisedDuration * 1.1f);
     derived->derivedWith = normalisedDuration;
     return derived;
 }

@@ -51,43 +51,45 @@ NoteOffTime endOfLast (double start, double loopLength, double factor)
     return { time, end >= loopLength || onLoopEnd };
 }
 
-using Strikes = std::vector<const PhonemEvent*>;
 constexpr auto noStrike = static_cast<size_t> (-1);
+
+/** A note-on to play; the index of the next strike of its note, round the loop (its own
+    when the note is struck once); and the strike whose note-off goes right before it. */
+struct Strike
+{
+    const PhonemEvent* noteOn;
+    size_t next = noStrike;
+    size_t releasedBefore = noStrike;
+};
+
+using Strikes = std::vector<Strike>;
 
 /** The note-ons to play, in time order; with joining, each one whose note repeats the
     previous kept note-on's is left out. */
-Strikes strikesToPlay (const PhonemEventSet& noteOns, bool joinRepeatedNotes)
+void collectStrikes (Strikes& strikes, const PhonemEventSet& noteOns, bool joinRepeatedNotes)
 {
-    Strikes strikes;
-    strikes.reserve (noteOns.size());
+    strikes.clear();
 
     for (const auto& on : noteOns)
-        if (! joinRepeatedNotes || strikes.empty() || on.note != strikes.back()->note)
-            strikes.push_back (&on);
-
-    return strikes;
+        if (! joinRepeatedNotes || strikes.empty() || on.note != strikes.back().noteOn->note)
+            strikes.push_back ({ &on });
 }
 
-/** For each strike the index of the next strike of its note, round the loop; a note
-    struck once is its own next strike. */
-std::vector<size_t> nextStrikesOfTheSameNote (const Strikes& strikes)
+void linkNextStrikesOfTheSameNote (Strikes& strikes, std::unordered_map<int32_t, size_t>& laterStrike)
 {
-    std::vector<size_t> next (strikes.size());
-    std::unordered_map<int32_t, size_t> laterStrike;
+    laterStrike.clear();
 
     for (auto i = strikes.size(); i-- > 0;)
     {
-        const auto found = laterStrike.try_emplace (strikes[i]->note, i).first;
-        next[i] = found->second;
+        const auto found = laterStrike.try_emplace (strikes[i].noteOn->note, i).first;
+        strikes[i].next = found->second;
         found->second = i;
     }
 
     // The last strike of each note was marked with itself; its next is the note's first.
     for (size_t i = 0; i < strikes.size(); ++i)
-        if (next[i] == i)
-            next[i] = laterStrike[strikes[i]->note];
-
-    return next;
+        if (strikes[i].next == i)
+            strikes[i].next = laterStrike[strikes[i].noteOn->note];
 }
 
 /** A note-off that goes after every event of its time. */
@@ -95,74 +97,87 @@ struct TimedNoteOff
 {
     double time;
     size_t strike;
+
+    // At equal times in the order of their note-ons.
+    bool operator< (const TimedNoteOff& other) const noexcept
+    {
+        return time < other.time || (! (other.time < time) && strike < other.strike);
+    }
 };
 
-/** Where the note-offs go: each strike may have one released right before it, on its beat;
-    the others come after all events of their time, in the order of their note-ons. */
-struct NoteOffPlan
+/** The working lists of a derivation, kept per thread: after the first derivation on the
+    audio thread, later ones allocate nothing but the events themselves. */
+struct Scratch
 {
-    std::vector<size_t> releasedBefore;
+    Strikes strikes;
+    std::unordered_map<int32_t, size_t> laterStrike;
     std::vector<TimedNoteOff> inTimeOrder;
 };
 
-NoteOffPlan planNoteOffs (const Strikes& strikes, double loopLength, float factor)
+/** Marks each note-off that goes right before a strike at that strike, and lists the
+    others sorted by time. */
+void planNoteOffs (Scratch& scratch, double loopLength, float factor)
 {
-    const auto next = nextStrikesOfTheSameNote (strikes);
+    auto& strikes = scratch.strikes;
+    auto& inTimeOrder = scratch.inTimeOrder;
+    linkNextStrikesOfTheSameNote (strikes, scratch.laterStrike);
     const auto gapFactor = static_cast<double> (factor);
-
-    NoteOffPlan plan;
-    plan.releasedBefore.assign (strikes.size(), noStrike);
-    plan.inTimeOrder.reserve (strikes.size());
+    inTimeOrder.clear();
 
     for (size_t i = 0; i < strikes.size(); ++i)
     {
-        const auto start = strikes[i]->time;
-        const auto end = i + 1 < strikes.size() ? endBeforeNext (start, strikes[i + 1]->time, loopLength, gapFactor)
+        const auto start = strikes[i].noteOn->time;
+        const auto end = i + 1 < strikes.size() ? endBeforeNext (start, strikes[i + 1].noteOn->time, loopLength, gapFactor)
                                                 : endOfLast (start, loopLength, gapFactor);
 
-        const auto nextStrikeBeat = strikes[next[i]]->time + (next[i] <= i ? loopLength : 0.0);
+        const auto next = strikes[i].next;
+        const auto nextStrikeBeat = strikes[next].noteOn->time + (next <= i ? loopLength : 0.0);
         const auto endBeat = end.time + (end.wrapped ? loopLength : 0.0);
 
         // MIDI ends a note by its key: reaching the next strike, this note-off would end
         // that note instead. It releases the key right before the strike, on its beat.
         if (endBeat >= nextStrikeBeat)
-            plan.releasedBefore[next[i]] = i;
+            strikes[next].releasedBefore = i;
         else
-            plan.inTimeOrder.push_back ({ ! end.wrapped && end.time < start ? start : end.time, i });
+            inTimeOrder.push_back ({ ! end.wrapped && end.time < start ? start : end.time, i });
     }
 
-    // Stable, so that note-offs of equal time keep the order of their note-ons.
-    std::stable_sort (plan.inTimeOrder.begin(), plan.inTimeOrder.end(),
-                      [] (const TimedNoteOff& a, const TimedNoteOff& b) { return a.time < b.time; });
-    return plan;
+    // Mostly in order already: only the rest after the first step back needs sorting.
+    const auto firstOutOfOrder = std::is_sorted_until (inTimeOrder.begin(), inTimeOrder.end());
+    std::sort (firstOutOfOrder, inTimeOrder.end());
+    std::inplace_merge (inTimeOrder.begin(), firstOutOfOrder, inTimeOrder.end());
 }
 } // namespace
 
 PhonemEventSet derivePlaybackEvents (const PhonemEventSet& noteOns, double loopLength, float factor)
 {
+    thread_local Scratch scratch;
+    const auto& strikes = scratch.strikes;
+    const auto& inTimeOrder = scratch.inTimeOrder;
+
     // With notes at least as long as the gap, a repeated note would overlap itself.
-    const auto strikes = strikesToPlay (noteOns, factor >= 1.0f);
-    const auto plan = planNoteOffs (strikes, loopLength, factor);
+    collectStrikes (scratch.strikes, noteOns, factor >= 1.0f);
+    planNoteOffs (scratch, loopLength, factor);
 
     // Both runs are sorted, so the events are merged in order and each one is appended.
     PhonemEventSet events;
     const auto append = [&events] (PhonemEvent event) { events.emplace_hint (events.end(), std::move (event)); };
-    auto off = plan.inTimeOrder.begin();
+    auto off = inTimeOrder.begin();
 
-    for (size_t i = 0; i < strikes.size(); ++i)
+    for (const auto& strike : strikes)
     {
         // At equal times the note-ons come first.
-        for (; off != plan.inTimeOrder.end() && off->time < strikes[i]->time; ++off)
-            append (noteOffFor (*strikes[off->strike], off->time));
+        for (; off != inTimeOrder.end() && off->time < strike.noteOn->time; ++off)
+            append (noteOffFor (*strikes[off->strike].noteOn, off->time));
 
-        if (const auto released = plan.releasedBefore[i]; released != noStrike)
-            append (noteOffFor (*strikes[released], strikes[i]->time));
+        if (strike.releasedBefore != noStrike)
+            append (noteOffFor (*strikes[strike.releasedBefore].noteOn, strike.noteOn->time));
 
-        append (*strikes[i]);
+        append (*strike.noteOn);
     }
 
-    for (; off != plan.inTimeOrder.end(); ++off)
-        append (noteOffFor (*strikes[off->strike], off->time));
+    for (; off != inTimeOrder.end(); ++off)
+        append (noteOffFor (*strikes[off->strike].noteOn, off->time));
 
     return events;
 }
