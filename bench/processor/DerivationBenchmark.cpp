@@ -57,12 +57,3 @@ void BM_DeriveDerived (benchmark::State& state)   { derive (state, true); }
 
 BENCHMARK (BM_DeriveCompiled)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (BM_DeriveDerived)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Complexity();
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
