@@ -17,7 +17,7 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::share
     // The events come first: allocators serve their many small nodes faster before the maps' large blocks.
     auto derived = std::make_shared<MidiSequence>();
     derived->noteOns = sequence->noteOns;
-    derived->playbackEvents = derivePlaybackEvents (sequence->noteOns, sequence->length, normalisedDuration * 1.1f);
+    derived->playbackEvents = derivePlaybackEvents (derived->noteOns, sequence->length, normalisedDuration * 1.1f);
     derived->charToToken = sequence->charToToken;
     derived->charToMarker = sequence->charToMarker;
     derived->length = sequence->length;
