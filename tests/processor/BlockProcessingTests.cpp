@@ -245,9 +245,10 @@ TEST_F (BlockFixture, OddTransportsStayDefined)
 {
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<double>::infinity();
-    constexpr auto lastSamples = std::numeric_limits<int64_t>::max() - 4096;
+    // Twelve blocks of 4096 from here; the last one starts 100 samples before the end of the range.
+    constexpr auto nearTheEnd = std::numeric_limits<int64_t>::max() - 11 * 4096 - 100;
 
-    struct Case { const char* what; double bpm; double ppq; int64_t timeInSamples; bool plays; double position; };
+    struct Case { const char* what; double bpm; double ppq; int64_t timeInSamples; bool plays; double position; };  // of the first block
     const Case cases[] = {
         { "tempo NaN",            nan,   0.5,  0,           false, 0.5 },
         { "tempo infinite",       inf,   0.5,  24000,       false, 0.5 },
@@ -255,7 +256,7 @@ TEST_F (BlockFixture, OddTransportsStayDefined)
         { "position NaN",         120.0, nan,  0,           true,  0.0 },
         { "position infinite",    120.0, inf,  0,           true,  0.0 },
         { "position -infinite",   120.0, -inf, 0,           true,  0.0 },
-        { "sample near 2^63",     120.0, 0.0,  lastSamples, true,  0.0 },
+        { "sample near 2^63",     120.0, 0.0,  nearTheEnd,  true,  0.0 },
     };
 
     processor.setMidiSequence (compile ("a / e", 1.0));
@@ -273,7 +274,7 @@ TEST_F (BlockFixture, OddTransportsStayDefined)
         // Enough blocks to cover a whole loop of 2 beats at 120 BPM.
         for (int block = 0; block < 12; ++block)
         {
-            info.setTimeInSamples (c.timeInSamples + block * 4096 - (c.timeInSamples == lastSamples ? 12 * 4096 : 0));
+            info.setTimeInSamples (c.timeInSamples + block * 4096);
             fixture.playHead.position = info;
             const auto events = eventsOf (processBlock (processor, 4096));
             sent.insert (sent.end(), events.begin(), events.end());
