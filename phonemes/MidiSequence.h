@@ -13,4 +13,5 @@ struct MidiSequence
     std::vector<int32_t> charToToken;   // per code point: word number or -1
     std::vector<int32_t> charToMarker;  // per code point: at a crossed "/" the marker number + 1, else -1
     double length = 0.0;                // loop length in beats
+    float derivedWith = -1.0f;          // normalised "Phonem Dauer" of the note-offs; -1 as compiled
 };

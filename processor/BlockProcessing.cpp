@@ -2,11 +2,21 @@
 
 #include <cmath>
 
+namespace
+{
+/** A transport field the host left out, or one that is no number, counts as 0. */
+double finiteOrZero (const juce::Optional<double>& value)
+{
+    const auto v = value.orFallback (0.0);
+    return std::isfinite (v) ? v : 0.0;
+}
+} // namespace
+
 void VekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const auto numSamples = buffer.getNumSamples();
 
-    if (numSamples == 0)
+    if (numSamples <= 0)
         return;
 
     forwardIncomingNotes (midi);
@@ -22,15 +32,17 @@ void VekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     {
         // What the host leaves out counts as 0, as VST 2 transports always reported it:
         // without a tempo the window is empty and nothing plays.
-        const auto beatsPerSecond = position->getBpm().orFallback (0.0) / 60.0;
-        const auto timeInSamples = position->getTimeInSamples().orFallback (0);
-        const auto startBeat = static_cast<double> (timeInSamples) / sampleRate * beatsPerSecond;
-        const auto endBeat = static_cast<double> (timeInSamples + numSamples) / sampleRate * beatsPerSecond;
+        const auto beatsPerSecond = finiteOrZero (position->getBpm()) / 60.0;
+
+        // In double: a sample position near the end of the 64-bit range would overflow.
+        const auto timeInSamples = static_cast<double> (position->getTimeInSamples().orFallback (0));
+        const auto startBeat = timeInSamples / sampleRate * beatsPerSecond;
+        const auto endBeat = (timeInSamples + numSamples) / sampleRate * beatsPerSecond;
 
         generateMidi (midi, numSamples, 0, startBeat, endBeat);
 
         const auto sequence = std::atomic_load (&midiSequence);
-        const auto ppq = position->getPpqPosition().orFallback (0.0);
+        const auto ppq = finiteOrZero (position->getPpqPosition());
         playPosition.store (sequence != nullptr && sequence->length != 0.0 ? std::fmod (ppq, sequence->length) : 0.0);
         isPlaying.store (true);
     }

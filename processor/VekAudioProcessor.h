@@ -87,7 +87,6 @@ public:
     juce::AudioProcessorParameterWithID* phonemDurationParameter = nullptr;
     float lastTaktung = -1.0f;
     float lastStaccato = -1.0f;
-    float lastDuration = -1.0f;
     std::unordered_map<int, int> startedNotes;
     std::atomic<uint32_t> restoreCount { 0 };   // states restored so far; an open window follows each one
 

@@ -1,8 +1,11 @@
-// Plays random sequences over random beat windows: no crash, and every note-on
-// that is sent is ended by a later note-off of the same note within two loop passes.
+// Plays random sequences over random beat windows: no crash, every note-on that is
+// sent is ended by a later note-off of the same note within two loop passes, and no
+// note-on goes to a key that still sounds.
 #include "FuzzSupport.h"
 
 #include "processor/VekAudioProcessor.h"
+
+#include <set>
 
 
 namespace
@@ -60,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // do not advance; a window never exceeds half the loop, so no pass is skipped.
     std::vector<bool> sentOn;
     std::vector<int> sentNote;
+    std::set<int> sounding;
     const auto record = [&] (const juce::MidiBuffer& midi, int numSamples)
     {
         for (const auto metadata : midi)
@@ -69,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                      "events land inside the block");
             sentOn.push_back (message.isNoteOn (true));
             sentNote.push_back (message.getNoteNumber());
+
+            if (sentOn.back())
+                require (sounding.insert (sentNote.back()).second, "a key is released before it is struck again");
+            else
+                sounding.erase (sentNote.back());
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 const PluginLibrary& vekLibrary()
 {
@@ -194,4 +195,28 @@ bool sendsController (const std::vector<HostMidiEvent>& events)
     {
         return ! e.bytes.empty() && ((e.bytes[0] & 0xf0) == 0xb0 || (e.bytes[0] & 0xf0) == 0xe0);
     });
+}
+
+Chunk stateWithScript (const PluginLibrary& library, const std::string& script, int markerDurationIndex)
+{
+    auto text = stateText (HostedPlugin (library).getChunk());
+    const std::string root = "<VEK";
+
+    if (text.rfind (root, 0) != 0)
+        throw std::runtime_error ("unexpected state: " + text);
+
+    text.insert (root.size(), " vek_script=\"" + escapeAttribute (script) + "\""
+                              " vek_marker_duration=\"" + std::to_string (markerDurationIndex) + "\"");
+    return makeStateBlock (text);
+}
+
+int parameterIndex (const std::string& id)
+{
+    const auto& ids = vekParameterIds();
+    const auto found = std::find (ids.begin(), ids.end(), id);
+
+    if (found == ids.end())
+        throw std::invalid_argument ("no parameter " + id);
+
+    return static_cast<int> (found - ids.begin());
 }

@@ -33,6 +33,13 @@ std::string escapeAttribute (const std::string& text);
 /** Parameter id to stored value text, read from the "PARAM" children of a state text. */
 std::vector<std::pair<std::string, std::string>> storedParameters (const std::string& xmlText);
 
+/** A state with a script: a fresh instance's state with the script and marker duration
+    added to its "VEK" root. */
+Chunk stateWithScript (const PluginLibrary& library, const std::string& script, int markerDurationIndex);
+
+/** The host index of a parameter id; throws for an unknown id. */
+int parameterIndex (const std::string& id);
+
 /** The host's view of all parameters: getParameter for every index. */
 std::vector<float> parameterValues (const HostedPlugin& plugin);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using Bytes = std::vector<uint8_t>;
@@ -235,4 +237,73 @@ TEST_F (BlockFixture, LoopPositionFollowsTheHostsQuarterNotes)
         EXPECT_DOUBLE_EQ (processor.playPosition.load(), c.position) << c.timeInSamples;
         EXPECT_TRUE (processor.isPlaying.load());
     }
+}
+
+// Tempi and positions that are no numbers count as missing; positions at the end of the
+// 64-bit range do not overflow; every event stays inside its block.
+TEST_F (BlockFixture, OddTransportsStayDefined)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    // Twelve blocks of 4096 from here; the last one starts 100 samples before the end of the range.
+    constexpr auto nearTheEnd = std::numeric_limits<int64_t>::max() - 11 * 4096 - 100;
+
+    struct Case { const char* what; double bpm; double ppq; int64_t timeInSamples; bool plays; double position; };  // of the first block
+    const Case cases[] = {
+        { "tempo NaN",            nan,   0.5,  0,           false, 0.5 },
+        { "tempo infinite",       inf,   0.5,  24000,       false, 0.5 },
+        { "tempo -infinite",     -inf,   0.5,  24000,       false, 0.5 },
+        { "position NaN",         120.0, nan,  0,           true,  0.0 },
+        { "position infinite",    120.0, inf,  0,           true,  0.0 },
+        { "position -infinite",   120.0, -inf, 0,           true,  0.0 },
+        { "sample near 2^63",     120.0, 0.0,  nearTheEnd,  true,  0.0 },
+    };
+
+    processor.setMidiSequence (compile ("a / e", 1.0));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto info = juce::AudioPlayHead::PositionInfo();
+        info.setIsPlaying (true);
+        info.setBpm (c.bpm);
+        info.setPpqPosition (c.ppq);
+
+        std::vector<MidiEvent> sent;
+
+        // Enough blocks to cover a whole loop of 2 beats at 120 BPM.
+        for (int block = 0; block < 12; ++block)
+        {
+            info.setTimeInSamples (c.timeInSamples + block * 4096);
+            fixture.playHead.position = info;
+            const auto events = eventsOf (processBlock (processor, 4096));
+            sent.insert (sent.end(), events.begin(), events.end());
+
+            for (const auto& e : events)
+                ASSERT_TRUE (e.sample >= 0 && e.sample < 4096);
+        }
+
+        EXPECT_EQ (std::any_of (sent.begin(), sent.end(), [] (const MidiEvent& e) { return e.isNoteOn(); }), c.plays);
+        EXPECT_EQ (processor.playPosition.load(), c.position);
+
+        fixture.stoppedBlock (64);
+        EXPECT_TRUE (processor.activeNotes.empty());
+    }
+}
+
+TEST_F (BlockFixture, NegativeBlockSizeDoesNothing)
+{
+    setPlainValue (processor, "vek_modulation_", 99.0f);
+    processor.setMidiSequence (compile ("a e", 1.0));
+    fixture.playHead.setRunning (0, 48000.0, 120.0);
+
+    EXPECT_TRUE (processBlock (processor, -1).isEmpty());
+    EXPECT_FALSE (processor.isPlaying.load());
+    EXPECT_TRUE (processor.activeNotes.empty());
+
+    // The controller change waits for the next block with samples.
+    const auto next = eventsOf (fixture.playBlock (0, 64));
+    ASSERT_EQ (next.size(), 2u);
+    EXPECT_EQ (next[0].bytes, (Bytes { 0xb0, 0x01, 99 }));
+    EXPECT_TRUE (next[1].isNoteOn());
 }

@@ -1,4 +1,7 @@
 #include "ProcessorTestSupport.h"
+#include "ReferenceDerivation.h"
+#include "tests/host/CollidingScripts.h"
+#include "tests/host/KeyTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +75,12 @@ TEST_F (DerivationFixture, HundredPercentIsAFactorOfExactlyOne)
     EXPECT_EQ (offTimes, (std::vector<double> { 0.0, 1.0, 2.0, 3.0 }));
 }
 
-TEST_F (DerivationFixture, RepeatedNotesAreJoinedOnlyFromAFactorOfOne)
+TEST_F (DerivationFixture, RepeatedNotesJoinFromAFactorOfOneAndTheLastOnesWrappedNoteOffReleasesTheFirstBeforeItsStrike)
 {
     struct Case { const char* script; double markerBeats; float percent; std::vector<PlaybackEvent> events; };
     const Case cases[] = {
         { "a / a / b", 1.0, 110.0f, { { true, "a", 0 }, { true, "b", 2 }, { false, "b", 0.1 }, { false, "a", 2.2 } } },
-        { "a / a / a / b / a", 1.0, 100.0f, { { true, "a", 0 }, { false, "a", 0 }, { true, "b", 3 }, { false, "a", 3 },
+        { "a / a / a / b / a", 1.0, 100.0f, { { false, "a", 0 }, { true, "a", 0 }, { true, "b", 3 }, { false, "a", 3 },
                                       { true, "a", 4 }, { false, "b", 4 } } },
         { "a / a / b", 1.0, 99.0f, { { true, "a", 0 }, { false, "a", 0.99 }, { true, "a", 1 }, { false, "a", 1.99 },
                                  { true, "b", 2 }, { false, "b", 2.99 } } },
@@ -96,19 +99,98 @@ TEST_F (DerivationFixture, RepeatedNotesAreJoinedOnlyFromAFactorOfOne)
     }
 }
 
-TEST_F (DerivationFixture, OneNoteEndsAtItsShareOfTheRestOfTheLoop)
+TEST_F (DerivationFixture, OneNoteEndsAtItsShareOfTheRestOfTheLoopUnlessThatReachesItsOwnNextStrike)
 {
-    // An empty marker, then "a" at beat 2 of a loop of 4 beats.
-    const auto compiled = compile ("/ a", 2.0);
-    ASSERT_EQ (compiled->noteOns.size(), 1u);
-
-    struct Case { float percent; double offTime; };
-    const Case cases[] = { { 110.0f, 0.2 }, { 55.0f, 3.1 }, { 0.0f, 2.0 } };
+    // An empty marker, then "a" at beat 2 of a loop of 4 beats; or "a" alone from beat 0,
+    // whose note-off at 1.0 and above reaches the strike of the next pass and goes right before it.
+    struct Case { const char* script; double markerBeats; float percent; std::vector<PlaybackEvent> events; };
+    const Case cases[] = {
+        { "/ a", 2.0, 110.0f, { { false, "a", 0.2 }, { true, "a", 2.0 } } },
+        { "/ a", 2.0, 55.0f,  { { true, "a", 2.0 }, { false, "a", 3.1 } } },
+        { "/ a", 2.0, 0.0f,   { { true, "a", 2.0 }, { false, "a", 2.0 } } },
+        { "a", 4.0, 110.0f,   { { false, "a", 0.0 }, { true, "a", 0.0 } } },
+        { "a", 4.0, 100.0f,   { { false, "a", 0.0 }, { true, "a", 0.0 } } },
+        { "a", 4.0, 99.0f,    { { true, "a", 0.0 }, { false, "a", 3.96 } } },
+    };
 
     for (const auto& c : cases)
-        expectPlaybackEvents (*deriveAt (c.percent, compiled), c.offTime < 2.0
-                                  ? std::vector<PlaybackEvent> { { false, "a", c.offTime }, { true, "a", 2.0 } }
-                                  : std::vector<PlaybackEvent> { { true, "a", 2.0 }, { false, "a", c.offTime } });
+    {
+        SCOPED_TRACE (juce::String (c.script) + " at " + juce::String (c.percent));
+        const auto compiled = compile (c.script, c.markerBeats);
+        ASSERT_EQ (compiled->noteOns.size(), 1u);
+        expectPlaybackEvents (*deriveAt (c.percent, compiled), c.events);
+    }
+}
+
+TEST_F (DerivationFixture, LoopWrapOfAScriptThatEndsWithItsFirstPhonem)
+{
+    // "a" at 0, "e" at 1, "a" at 2 in a loop of 3 beats; strike says whose note-off it is.
+    struct Event { bool isNoteOn; const char* phonem; double time; int strike; };
+    struct Case { float percent; std::vector<Event> events; };
+    const Case cases[] = {
+        { 0.0f,   { { true, "a", 0, 0 }, { false, "a", 0, 0 }, { true, "e", 1, 1 }, { false, "e", 1, 1 },
+                    { true, "a", 2, 2 }, { false, "a", 2, 2 } } },
+        { 99.0f,  { { true, "a", 0, 0 }, { false, "a", 0.99, 0 }, { true, "e", 1, 1 }, { false, "e", 1.99, 1 },
+                    { true, "a", 2, 2 }, { false, "a", 2.99, 2 } } },
+        { 100.0f, { { false, "a", 0, 2 }, { true, "a", 0, 0 }, { true, "e", 1, 1 }, { false, "a", 1, 0 },
+                    { true, "a", 2, 2 }, { false, "e", 2, 1 } } },
+        { 110.0f, { { false, "a", 0, 2 }, { true, "a", 0, 0 }, { true, "e", 1, 1 }, { false, "a", 1.1, 0 },
+                    { true, "a", 2, 2 }, { false, "e", 2.1, 1 } } },
+    };
+
+    const auto compiled = compile ("a / e / a", 1.0);
+    const std::vector<PhonemEvent> strikes (compiled->noteOns.begin(), compiled->noteOns.end());
+    ASSERT_EQ (strikes.size(), 3u);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.percent);
+        const auto derived = deriveAt (c.percent, compiled);
+        ASSERT_EQ (derived->playbackEvents.size(), c.events.size());
+        auto event = derived->playbackEvents.begin();
+
+        for (size_t i = 0; i < c.events.size(); ++i, ++event)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (event->isNoteOn, c.events[i].isNoteOn);
+            EXPECT_EQ (event->note, noteOf (c.events[i].phonem));
+            EXPECT_NEAR (event->time, c.events[i].time, 1.0e-6);
+            EXPECT_EQ (event->id, strikes[static_cast<size_t> (c.events[i].strike)].id);
+        }
+    }
+}
+
+TEST_F (DerivationFixture, EveryNoteOffEndsItsOwnNoteBeforeTheNextStrikeOfItsKey)
+{
+    for (const auto& c : collidingScripts)
+    {
+        SCOPED_TRACE (juce::String (c.script) + " at " + juce::String (c.percent));
+        const auto derived = deriveAt (c.percent, compile (c.script, 1.0));
+        const auto loopLength = derived->length;
+
+        // Three passes in a row, as a receiver hears them.
+        KeyTimeline timeline;
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            for (const auto& event : derived->playbackEvents)
+            {
+                if (event.isNoteOn)
+                    timeline.noteOn (event.note, pass * loopLength + event.time);
+                else
+                    timeline.noteOff (event.note, pass * loopLength + event.time);
+            }
+        }
+
+        EXPECT_EQ (timeline.getRestruckKeys(), 0);
+
+        const auto notes = timeline.notesOf (noteOf (c.phonem));
+        const auto note = std::find_if (notes.begin(), notes.end(), [&] (const KeyTimeline::Note& n)
+                                        { return n.start >= loopLength + c.startBeat - 1.0e-9; });
+        ASSERT_NE (note, notes.end());
+        EXPECT_NEAR (note->start - loopLength, c.startBeat, 1.0e-6);
+        EXPECT_NEAR (note->end - loopLength, c.endBeat, 1.0e-6);
+    }
 }
 
 TEST_F (DerivationFixture, NoteOffCopiesItsNoteOnAndLeavesTheInputAlone)
@@ -170,7 +252,7 @@ TEST_F (DerivationFixture, SequenceWithoutNoteOnsIsHandedOverItself)
     }
 }
 
-TEST_F (DerivationFixture, SetMidiSequencePublishesTheDerivedSequence)
+TEST_F (DerivationFixture, SetMidiSequencePublishesTheDerivedSequenceWithTheDurationItWasDerivedWith)
 {
     setPlainValue (processor, "vek_phonem_duration_", 50.0f);
     const auto compiled = compile ("a e i", 1.0);
@@ -179,7 +261,45 @@ TEST_F (DerivationFixture, SetMidiSequencePublishesTheDerivedSequence)
     const auto published = std::atomic_load (&processor.midiSequence);
     ASSERT_NE (published, compiled);
     EXPECT_EQ (published->playbackEvents.size(), 6u);
-    EXPECT_EQ (processor.lastDuration, -1.0f);  // only the audio thread records what it applied
+    EXPECT_EQ (published->derivedWith, processor.phonemDurationParameter->getValue());
+    EXPECT_EQ (compiled->derivedWith, -1.0f);
+}
+
+TEST (NoteDurationHandOver, TheAudioThreadDerivesAgainOnlyWhenPhonemDauerMoved)
+{
+    ProcessorWithTransport fixture;
+    auto& processor = fixture.processor;
+    processor.setMidiSequence (compile ("a e / i o", 1.0));
+    const auto handedOver = std::atomic_load (&processor.midiSequence);
+
+    // The first blocks play what the window handed over.
+    for (int block = 0; block < 3; ++block)
+        fixture.playBlock (block * 512, 512);
+
+    EXPECT_EQ (std::atomic_load (&processor.midiSequence), handedOver);
+
+    setPlainValue (processor, "vek_phonem_duration_", 40.0f);
+    fixture.playBlock (3 * 512, 512);
+    const auto rederived = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (rederived, handedOver);
+    EXPECT_EQ (rederived->derivedWith, processor.phonemDurationParameter->getValue());
+    EXPECT_TRUE (sameEvents (rederived->playbackEvents, processor.applyPhonemDuration (handedOver)->playbackEvents));
+
+    fixture.playBlock (4 * 512, 512);
+    EXPECT_EQ (std::atomic_load (&processor.midiSequence), rederived) << "once per change, not per block";
+}
+
+TEST (NoteDurationHandOver, ACompiledSequenceStoredDirectlyIsDerivedByTheFirstBlock)
+{
+    ProcessorWithTransport fixture;
+    auto& processor = fixture.processor;
+    const auto compiled = compile ("a e / i o", 1.0);
+    std::atomic_store (&processor.midiSequence, compiled);
+
+    fixture.playBlock (0, 512);
+    const auto played = std::atomic_load (&processor.midiSequence);
+    ASSERT_NE (played, compiled);
+    EXPECT_EQ (played->playbackEvents.size(), 8u);
 }
 
 TEST_F (DerivationFixture, NoteOffsStayInsideTheLoopWhereRoundingWouldReachItsEnd)

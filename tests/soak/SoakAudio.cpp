@@ -110,7 +110,12 @@ void SoakAudio::processBlock (std::size_t index, int numSamples, const HostTrans
         if (numSamples > 0 && (event.deltaFrames < 0 || event.deltaFrames >= numSamples))
             fault (index, "event outside its block:" + describe ({ event }));
 
+    const auto restrikesBefore = instance.sequenceNotes.getNumRestrikes();
     instance.sequenceNotes.follow (out);
+
+    // A key is released before it is struck again.
+    if (instance.sequenceNotes.getNumRestrikes() != restrikesBefore)
+        fault (index, "a note-on to a key that still sounded:" + describe (out));
 
     // An empty block has no sample to send note-offs at.
     if (! (transport.playing || transport.recording) && numSamples > 0)
@@ -144,7 +149,10 @@ void SoakAudio::checkStoppedBlock (std::size_t index, const std::vector<HostMidi
     }
 
     for (const auto& [key, surplus] : notes.takeUnmatchedNoteOns())
+    {
         counts.stackedNoteOns += surplus;
+        fault (index, "key " + std::to_string (key) + " has " + std::to_string (surplus) + " more note-ons than note-offs after a stop");
+    }
 }
 
 void SoakAudio::fault (std::size_t index, const std::string& what)

@@ -14,8 +14,10 @@
     after the other as a host's audio thread does, and checks what comes out of each block:
     - the incoming MIDI (channels 2 to 16) comes out unchanged, same bytes and offsets;
     - every event lies inside its block; an empty block sends nothing of its own;
+    - no note-on of the sequence goes to a key that still sounds;
     - in a block with the transport stopped the sequence starts no note, its note-offs lie
-      at the block start, and afterwards no note it started is left sounding.
+      at the block start, and afterwards no note it started is left sounding, nor a key
+      with more note-ons than note-offs.
 */
 class SoakAudio
 {

@@ -2,19 +2,6 @@
 
 #include <stdexcept>
 
-Chunk stateWithScript (const PluginLibrary& library, const std::string& script, int markerDurationIndex)
-{
-    auto text = stateText (HostedPlugin (library).getChunk());
-    const std::string root = "<VEK";
-
-    if (text.rfind (root, 0) != 0)
-        throw std::runtime_error ("unexpected state: " + text);
-
-    text.insert (root.size(), " vek_script=\"" + escapeAttribute (script) + "\""
-                              " vek_marker_duration=\"" + std::to_string (markerDurationIndex) + "\"");
-    return makeStateBlock (text);
-}
-
 SoakInstance::SoakInstance (const PluginLibrary& library, const std::string& scriptText, int markerDurationIndex)
     : script (scriptText),
       plugin (library, 44100.0, 4096)

@@ -34,7 +34,3 @@ struct SoakInstance
     // The GUI thread's: states saved earlier, for restores of older states.
     std::deque<Chunk> savedStates;
 };
-
-/** A state with a script: a fresh instance's state with the script and marker duration
-    added to its "VEK" root. */
-Chunk stateWithScript (const PluginLibrary& library, const std::string& script, int markerDurationIndex);

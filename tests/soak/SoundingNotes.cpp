@@ -14,7 +14,7 @@ void SoundingNotes::follow (const std::vector<HostMidiEvent>& midi)
 
         if (type == 0x90 && event.bytes[2] > 0)
         {
-            sounding.insert (key);
+            numRestrikes += sounding.insert (key).second ? 0 : 1;
             ++balance[key];
             ++numNoteOns;
         }

@@ -26,6 +26,9 @@ public:
         forgets those counts. */
     std::map<int, int> takeUnmatchedNoteOns();
 
+    /** Note-ons that came while their key still sounded. */
+    long getNumRestrikes() const noexcept   { return numRestrikes; }
+
     long getNumNoteOns() const noexcept     { return numNoteOns; }
     long getNumNoteOffs() const noexcept    { return numNoteOffs; }
 
@@ -33,5 +36,5 @@ private:
     std::uint8_t status;
     std::set<int> sounding;
     std::map<int, int> balance;
-    long numNoteOns = 0, numNoteOffs = 0;
+    long numNoteOns = 0, numNoteOffs = 0, numRestrikes = 0;
 };
