@@ -105,8 +105,8 @@ struct TimedNoteOff
     }
 };
 
-/** The working lists of a derivation, kept per thread: after the first derivation on the
-    audio thread, later ones allocate nothing but the events themselves. */
+/** The working lists of one derivation. Not kept per thread: a thread-local object with a
+    destructor would keep a host from ever unloading the module while that thread lives. */
 struct Scratch
 {
     Strikes strikes;
@@ -151,7 +151,7 @@ void planNoteOffs (Scratch& scratch, double loopLength, float factor)
 
 PhonemEventSet derivePlaybackEvents (const PhonemEventSet& noteOns, double loopLength, float factor)
 {
-    thread_local Scratch scratch;
+    Scratch scratch;
     const auto& strikes = scratch.strikes;
     const auto& inTimeOrder = scratch.inTimeOrder;
 

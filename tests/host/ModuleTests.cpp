@@ -1,5 +1,6 @@
 // VEK.so as the dynamic linker sees it: what it exports, and that a host can unload it again.
 #include "host/DynamicSymbols.h"
+#include "host/HostEventList.h"
 
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <exception>
+#include <thread>
 
 namespace
 {
@@ -38,9 +42,76 @@ std::vector<std::string> definedSymbols (const std::string& path)
     return defined;
 }
 
-VstIntPtr VSTCALLBACK minimalHost (AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+/** A host whose transport plays at 120 BPM from sample 0, counting the note-ons it receives. */
+struct PlayingHost
 {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
+    static inline VstTimeInfo time {};
+    static inline int noteOns = 0;
+
+    static VstIntPtr VSTCALLBACK callback (AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+    {
+        switch (opcode)
+        {
+            case audioMasterVersion:    return kVstVersion;
+            case audioMasterGetTime:    return reinterpret_cast<VstIntPtr> (&time);
+            case audioMasterProcessEvents:
+                for (const auto& event : HostEventList::toMessages (*static_cast<const VstEvents*> (ptr)))
+                    noteOns += (event.bytes.size() == 3 && (event.bytes[0] & 0xf0) == 0x90) ? 1 : 0;
+                return 1;
+            default:                    return 0;
+        }
+    }
+
+    static void play (AEffect& effect, int numSamples)
+    {
+        std::vector<float> left (static_cast<size_t> (numSamples)), right (left);
+        float* channels[] = { left.data(), right.data() };
+        time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
+        time.sampleRate = 48000.0;
+        time.tempo = 120.0;
+        time.ppqPos = time.samplePos / 24000.0;
+        effect.processReplacing (&effect, channels, channels, numSamples);
+        time.samplePos += numSamples;
+    }
+};
+
+std::vector<std::uint8_t> stateBlockWithScript (const std::string& script)
+{
+    const auto text = "<VEK vek_script=\"" + script + "\"/>";
+    std::vector<std::uint8_t> block { 'V', 'C', '2', '!' };
+    const auto length = static_cast<std::uint32_t> (text.size());
+
+    for (int shift = 0; shift < 32; shift += 8)
+        block.push_back (static_cast<std::uint8_t> (length >> shift));
+
+    block.insert (block.end(), text.begin(), text.end());
+    block.push_back (0);
+    return block;
+}
+
+int parameterNamed (AEffect& effect, const std::string& name)
+{
+    for (int i = 0; i < effect.numParams; ++i)
+    {
+        char text[256] {};
+        effect.dispatcher (&effect, effGetParamName, i, 0, text, 0.0f);
+
+        if (name == text)
+            return i;
+    }
+
+    return -1;
+}
+
+void expectUnloads (void* handle)
+{
+    ASSERT_EQ (dlclose (handle), 0) << dlerror();
+
+    auto* stillLoaded = dlopen (modulePath, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ (stillLoaded, nullptr) << "dlclose left VEK.so in the process";
+
+    if (stillLoaded != nullptr)
+        dlclose (stillLoaded);
 }
 } // namespace
 
@@ -69,8 +140,8 @@ TEST (ModuleSymbols, ReaderSeesWeakAndUniqueSymbols)
     EXPECT_GT (count ("global"), 0);
 }
 
-// Loaded, one instance created and closed, unloaded: then the module is gone from the process.
-TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasComeAndGone)
+// Loaded, one instance created, played and closed, unloaded: then the module is gone from the process.
+TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
 {
     if (auto* earlier = dlopen (modulePath, RTLD_NOW | RTLD_NOLOAD))
     {
@@ -85,17 +156,36 @@ TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasComeAndGone)
     const auto entryPoint = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
     ASSERT_NE (entryPoint, nullptr);
 
-    auto* effect = entryPoint (minimalHost);
+    auto* effect = entryPoint (PlayingHost::callback);
     ASSERT_NE (effect, nullptr);
     ASSERT_EQ (effect->magic, kEffectMagic);
     effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+
+    // A restored script that plays, then a new note duration: the host's own thread derives
+    // the note-offs anew, and nothing it leaves behind on that thread may pin the module.
+    effect->dispatcher (effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher (effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect->dispatcher (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    auto block = stateBlockWithScript ("a uh / sch");
+    effect->dispatcher (effect, effSetChunk, 0, static_cast<VstIntPtr> (block.size()), block.data(), 0.0f);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (PlayingHost::noteOns == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        PlayingHost::play (*effect, 512);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ASSERT_GT (PlayingHost::noteOns, 0) << "the restored script never played";
+
+    const auto duration = parameterNamed (*effect, "Phonem Dauer");
+    ASSERT_GE (duration, 0);
+    effect->setParameter (effect, duration, 0.5f);
+    PlayingHost::play (*effect, 512);
+
+    effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
 
-    ASSERT_EQ (dlclose (handle), 0) << dlerror();
-
-    auto* stillLoaded = dlopen (modulePath, RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_EQ (stillLoaded, nullptr) << "dlclose left VEK.so in the process";
-
-    if (stillLoaded != nullptr)
-        dlclose (stillLoaded);
+    expectUnloads (handle);
 }
