@@ -4,8 +4,6 @@
 #include "phonemes/ScriptCompiler.h"
 #include "processor/VekAudioProcessor.h"
 
-#include <cmath>
-
 namespace
 {
 juce::String utf8 (const std::string& text)

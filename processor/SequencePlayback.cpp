@@ -154,12 +154,11 @@ void VekAudioProcessor::playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& e
         // A key still sounding (after a jump of the transport, a skipped pass, a new sequence
         // or a replacement) is released first: a receiver that stacks a voice per note-on
         // would otherwise keep one sounding past the stop.
-        if (activeNotes.count (currentNote.note) != 0)
+        if (! activeNotes.insert (currentNote.note).second)
             midi.addEvent (juce::MidiMessage::noteOff (midiChannel, currentNote.note, 0.0f), position);
 
         currentEntry.store (currentNote.entry);
         midi.addEvent (juce::MidiMessage::noteOn (midiChannel, currentNote.note, currentNote.velocity), position);
-        activeNotes.insert (currentNote.note);
         currentToken.store (event.tokenIndex);
     }
 }

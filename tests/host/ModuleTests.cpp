@@ -1,6 +1,7 @@
 // VEK.so as the dynamic linker sees it: what it exports, and that a host can unload it again.
 #include "host/DynamicSymbols.h"
 #include "host/HostEventList.h"
+#include "host/HostTestSupport.h"
 
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -75,34 +75,6 @@ struct PlayingHost
     }
 };
 
-std::vector<std::uint8_t> stateBlockWithScript (const std::string& script)
-{
-    const auto text = "<VEK vek_script=\"" + script + "\"/>";
-    std::vector<std::uint8_t> block { 'V', 'C', '2', '!' };
-    const auto length = static_cast<std::uint32_t> (text.size());
-
-    for (int shift = 0; shift < 32; shift += 8)
-        block.push_back (static_cast<std::uint8_t> (length >> shift));
-
-    block.insert (block.end(), text.begin(), text.end());
-    block.push_back (0);
-    return block;
-}
-
-int parameterNamed (AEffect& effect, const std::string& name)
-{
-    for (int i = 0; i < effect.numParams; ++i)
-    {
-        char text[256] {};
-        effect.dispatcher (&effect, effGetParamName, i, 0, text, 0.0f);
-
-        if (name == text)
-            return i;
-    }
-
-    return -1;
-}
-
 void expectUnloads (void* handle)
 {
     ASSERT_EQ (dlclose (handle), 0) << dlerror();
@@ -166,7 +138,7 @@ TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
     effect->dispatcher (effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     effect->dispatcher (effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
     effect->dispatcher (effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    auto block = stateBlockWithScript ("a uh / sch");
+    auto block = makeStateBlock ("<VEK vek_script=\"a uh / sch\"/>");
     effect->dispatcher (effect, effSetChunk, 0, static_cast<VstIntPtr> (block.size()), block.data(), 0.0f);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
@@ -179,9 +151,7 @@ TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
 
     ASSERT_GT (PlayingHost::noteOns, 0) << "the restored script never played";
 
-    const auto duration = parameterNamed (*effect, "Phonem Dauer");
-    ASSERT_GE (duration, 0);
-    effect->setParameter (effect, duration, 0.5f);
+    effect->setParameter (effect, parameterIndex ("vek_phonem_duration_"), 0.5f);
     PlayingHost::play (*effect, 512);
 
     effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
