@@ -1,7 +1,10 @@
-// The entry point hosts call: JUCE's VST 2 wrapper builds the effect, and every value the host
-// sets through it passes a check first.
+// The entry point hosts call: JUCE's VST 2 wrapper builds the effect, and VEK stands in front
+// of two of the wrapper's functions: every value the host sets passes a check first, and an
+// instance that the host closes with its window open has that window closed first.
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 namespace Vst2
 {
@@ -13,8 +16,85 @@ extern "C" Vst2::AEffect* juceVSTPluginMain (Vst2::audioMasterCallback audioMast
 
 namespace
 {
-// The wrapper's setParameter: one function for every instance.
-std::atomic<Vst2::AEffectSetParameterProc> wrapperSetParameter { nullptr };
+/** The wrapper's functions that VEK stands in front of: the same for every instance, so each
+    new instance stores the same values again. */
+struct WrapperFunctions
+{
+    std::atomic<Vst2::AEffectDispatcherProc> dispatcher { nullptr };
+    std::atomic<Vst2::AEffectSetParameterProc> setParameter { nullptr };
+};
+
+WrapperFunctions wrapper;
+
+/** The instances whose window is open, as the host opened and closed it through the
+    dispatcher. Only effEditOpen, effEditClose and effClose come here: all of them calls of the
+    host's GUI thread (effClose possibly of another, once for each instance), never of the audio
+    thread, whose opcodes pass by without touching this. */
+class OpenWindows
+{
+public:
+    void set (const Vst2::AEffect* effect, bool open)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (open)
+            effects.insert (effect);
+        else
+            effects.erase (effect);
+    }
+
+    /** Forgets the instance, which is about to go; true when its window was open. */
+    bool take (const Vst2::AEffect* effect)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return effects.erase (effect) != 0;
+    }
+
+private:
+    std::mutex mutex;
+    std::unordered_set<const Vst2::AEffect*> effects;
+};
+
+OpenWindows openWindows;
+
+/** Every opcode goes on to the wrapper as it came, and the wrapper's answer goes back.
+    effClose with the window open has the window closed first, exactly as effEditClose would:
+    the wrapper would otherwise delete the window from within effClose without holding its
+    host-driven event loop, so its own message thread starts again while the window's native
+    peer still exists, and that thread's repaint timer reads the peer as it is freed. */
+Vst2::VstIntPtr VSTCALLBACK dispatchThroughDoor (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
+                                                 Vst2::VstIntPtr value, void* ptr, float opt)
+{
+    const auto dispatch = wrapper.dispatcher.load();
+
+    switch (opcode)
+    {
+        case Vst2::effEditOpen:
+        {
+            // The wrapper closes a window still open before it opens the new one; when no
+            // window opens, none is open afterwards.
+            const auto result = dispatch (effect, opcode, index, value, ptr, opt);
+            openWindows.set (effect, result != 0);
+            return result;
+        }
+
+        case Vst2::effEditClose:
+        {
+            const auto result = dispatch (effect, opcode, index, value, ptr, opt);
+            openWindows.set (effect, false);
+            return result;
+        }
+
+        case Vst2::effClose:
+            if (openWindows.take (effect))
+                dispatch (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
+
+            return dispatch (effect, opcode, index, value, ptr, opt);
+
+        default:
+            return dispatch (effect, opcode, index, value, ptr, opt);
+    }
+}
 
 /** A non-finite value is ignored and the parameter keeps its value. The wrapper would store
     it, and pass it to the parameter's listeners as it came, a slider of an open window among
@@ -22,7 +102,7 @@ std::atomic<Vst2::AEffectSetParameterProc> wrapperSetParameter { nullptr };
 void VSTCALLBACK setFiniteParameter (Vst2::AEffect* effect, Vst2::VstInt32 index, float value)
 {
     if (std::isfinite (value))
-        wrapperSetParameter.load() (effect, index, value);
+        wrapper.setParameter.load() (effect, index, value);
 }
 } // namespace
 
@@ -33,7 +113,9 @@ Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
 
     if (effect != nullptr)
     {
-        wrapperSetParameter = effect->setParameter;
+        wrapper.dispatcher = effect->dispatcher;
+        wrapper.setParameter = effect->setParameter;
+        effect->dispatcher = dispatchThroughDoor;
         effect->setParameter = setFiniteParameter;
     }
 

@@ -42,3 +42,52 @@ void HostWindow::sync()
 {
     XSync (hostDisplay(), True);
 }
+
+void HostWindow::pressLeftButton (int x, int y) const
+{
+    auto* display = hostDisplay();
+    const auto root = RootWindow (display, DefaultScreen (display));
+    auto target = static_cast<Window> (window);
+    int targetX = x, targetY = y;
+
+    // Down to the innermost window under the point, with the point in its coordinates.
+    for (;;)
+    {
+        Window child = None;
+        int childX = 0, childY = 0;
+        XTranslateCoordinates (display, target, target, targetX, targetY, &childX, &childY, &child);
+
+        if (child == None)
+            break;
+
+        Window grandchild = None;
+        XTranslateCoordinates (display, target, child, targetX, targetY, &childX, &childY, &grandchild);
+        target = child;
+        targetX = childX;
+        targetY = childY;
+    }
+
+    int rootX = 0, rootY = 0;
+    Window unused = None;
+    XTranslateCoordinates (display, target, root, targetX, targetY, &rootX, &rootY, &unused);
+
+    XEvent event {};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = display;
+    event.xbutton.window = target;
+    event.xbutton.root = root;
+    event.xbutton.subwindow = None;
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = targetX;
+    event.xbutton.y = targetY;
+    event.xbutton.x_root = rootX;
+    event.xbutton.y_root = rootY;
+    event.xbutton.state = 0;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+
+    if (XSendEvent (display, target, False, ButtonPressMask, &event) == 0)
+        throw std::runtime_error ("the X server refused the button press");
+
+    XSync (display, False);
+}

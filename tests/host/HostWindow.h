@@ -24,6 +24,12 @@ public:
     /** Lets the server catch up with the window's requests and drops its events. */
     static void sync();
 
+    /** Presses the left mouse button at a point of this window, and does not release it: the
+        press goes to the innermost window there (the plug-in's editor, once it has opened in
+        this one) as the server would deliver it. Sent to that window alone, so that tests
+        running at the same time under one X server do not disturb each other. */
+    void pressLeftButton (int x, int y) const;
+
 private:
     std::uintptr_t window = 0;
 };

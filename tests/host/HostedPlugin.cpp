@@ -45,7 +45,9 @@ HostedPlugin::HostedPlugin (const PluginLibrary& library, double initialSampleRa
 
 HostedPlugin::~HostedPlugin()
 {
-    closeEditor();
+    if (closesEditorFirst)
+        closeEditor();
+
     suspend();
     dispatch (effClose);   // the plug-in deletes itself and its effect record here
 }

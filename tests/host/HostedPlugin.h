@@ -47,7 +47,8 @@ public:
     /** Creates the instance (VSTPluginMain), opens it and sets sample rate and block size. */
     HostedPlugin (const PluginLibrary& library, double sampleRate = 44100.0, int maxBlockSize = 512);
 
-    /** Closes an open editor, suspends the instance if needed and closes it (effClose, which deletes it). */
+    /** Closes an open editor (unless leaveEditorOpenOnClose was called), suspends the instance
+        if needed and closes it (effClose, which deletes it). */
     ~HostedPlugin();
 
     HostedPlugin (const HostedPlugin&) = delete;
@@ -130,6 +131,10 @@ public:
 
     bool isEditorOpen() const noexcept      { return editorOpen; }
 
+    /** Makes the destructor send effClose with an open editor still open, without effEditClose
+        first, as some hosts do when they delete a track, close a project or shut down. */
+    void leaveEditorOpenOnClose() noexcept  { closesEditorFirst = false; }
+
     /** effEditIdle: lets JUCE dispatch its pending messages on this thread. Needed while an
         editor is open. */
     void idle() const;
@@ -146,6 +151,7 @@ private:
     int maxBlockSize;
     bool resumed = false;
     bool editorOpen = false;
+    bool closesEditorFirst = true;
 
     VstTimeInfo timeInfo {};
     std::vector<HostMidiEvent> midiOut;

@@ -1,7 +1,9 @@
 // VEK.so as the dynamic linker sees it: what it exports, and that a host can unload it again.
+#include "editor/WindowManagerAtoms.h"
 #include "host/DynamicSymbols.h"
 #include "host/HostEventList.h"
 #include "host/HostTestSupport.h"
+#include "host/HostWindow.h"
 
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
@@ -75,6 +77,33 @@ struct PlayingHost
     }
 };
 
+/** The module, loaded by this test alone, and its entry point. */
+struct LoadedModule
+{
+    void* handle = nullptr;
+    AEffect* (*entryPoint) (audioMasterCallback) = nullptr;
+};
+
+LoadedModule loadModuleAfresh()
+{
+    if (auto* earlier = dlopen (modulePath, RTLD_NOW | RTLD_NOLOAD))
+    {
+        dlclose (earlier);
+        ADD_FAILURE() << "VEK.so was loaded before the test started";
+        return {};
+    }
+
+    LoadedModule module;
+    module.handle = dlopen (modulePath, RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE (module.handle, nullptr) << dlerror();
+
+    if (module.handle != nullptr)
+        module.entryPoint = reinterpret_cast<decltype (module.entryPoint)> (dlsym (module.handle, "VSTPluginMain"));
+
+    EXPECT_NE (module.entryPoint, nullptr);
+    return module;
+}
+
 void expectUnloads (void* handle)
 {
     ASSERT_EQ (dlclose (handle), 0) << dlerror();
@@ -115,20 +144,10 @@ TEST (ModuleSymbols, ReaderSeesWeakAndUniqueSymbols)
 // Loaded, one instance created, played and closed, unloaded: then the module is gone from the process.
 TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
 {
-    if (auto* earlier = dlopen (modulePath, RTLD_NOW | RTLD_NOLOAD))
-    {
-        dlclose (earlier);
-        FAIL() << "VEK.so was loaded before the test started";
-    }
+    const auto module = loadModuleAfresh();
+    ASSERT_NE (module.entryPoint, nullptr);
 
-    auto* handle = dlopen (modulePath, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-
-    using EntryPoint = AEffect* (*) (audioMasterCallback);
-    const auto entryPoint = reinterpret_cast<EntryPoint> (dlsym (handle, "VSTPluginMain"));
-    ASSERT_NE (entryPoint, nullptr);
-
-    auto* effect = entryPoint (PlayingHost::callback);
+    auto* effect = module.entryPoint (PlayingHost::callback);
     ASSERT_NE (effect, nullptr);
     ASSERT_EQ (effect->magic, kEffectMagic);
     effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
@@ -157,5 +176,40 @@ TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
     effect->dispatcher (effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
 
-    expectUnloads (handle);
+    expectUnloads (module.handle);
+}
+
+// A host that shuts down closes its instances, some with their windows open, and then unloads
+// the module: neither way of closing a window may leave anything behind that pins it.
+TEST (ModuleLifetime, HostCanUnloadItAfterInstancesClosedWithTheirWindowClosedAndOpen)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+    const auto module = loadModuleAfresh();
+    ASSERT_NE (module.entryPoint, nullptr);
+
+    {
+        HostWindow window (720, 764);
+
+        for (const auto closeWindowFirst : { true, false })
+        {
+            auto* effect = module.entryPoint (PlayingHost::callback);
+            ASSERT_NE (effect, nullptr);
+            effect->dispatcher (effect, effOpen, 0, 0, nullptr, 0.0f);
+            ASSERT_NE (effect->dispatcher (effect, effEditOpen, 0, 0, reinterpret_cast<void*> (window.getId()), 0.0f), 0);
+            HostWindow::sync();
+
+            for (int i = 0; i < 5; ++i)
+            {
+                effect->dispatcher (effect, effEditIdle, 0, 0, nullptr, 0.0f);
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+
+            if (closeWindowFirst)
+                effect->dispatcher (effect, effEditClose, 0, 0, nullptr, 0.0f);
+
+            effect->dispatcher (effect, effClose, 0, 0, nullptr, 0.0f);
+        }
+    }
+
+    expectUnloads (module.handle);
 }

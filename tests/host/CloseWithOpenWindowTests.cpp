@@ -1,0 +1,182 @@
+// effClose with the window still open, without effEditClose first, as some hosts send it when
+// a track is deleted, a project closed or the host shut down. JUCE's wrapper would then start
+// its own message thread again while the window's native peer still exists, and that thread's
+// repaint timer would read the peer as it is freed: a crash of the host, or a use after free
+// in the sanitizer build, in some closes and not in others. Each case therefore closes many
+// times, each time with a window timer waiting, as it is between two idle calls of a host.
+#include "editor/WindowManagerAtoms.h"
+#include "host/HostTestSupport.h"
+#include "host/HostWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr int closes = 100;
+constexpr int blockSize = 512;
+
+// The button of "a" in the window: the keyboard at 16, 462, its cell 2 (all rows, sorted by
+// name) at 202, 22 and 91 by 23.
+constexpr int phonemButtonX = 16 + 202 + 45, phonemButtonY = 462 + 22 + 11;
+
+void idle (const HostedPlugin& plugin, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+    {
+        plugin.idle();
+        std::this_thread::sleep_for (2ms);
+    }
+}
+
+bool hasNoteOn (const std::vector<HostMidiEvent>& events)
+{
+    for (const auto& event : events)
+        if (event.bytes.size() == 3 && (event.bytes[0] & 0xf0) == 0x90 && event.bytes[2] > 0)
+            return true;
+
+    return false;
+}
+
+/** Presses the button of "a" in the window and holds it; true once its note-on has been played. */
+bool holdPhonemButton (HostedPlugin& plugin, const HostWindow& window)
+{
+    plugin.resume();
+    window.pressLeftButton (phonemButtonX, phonemButtonY);
+
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;)
+    {
+        idle (plugin, 1);
+
+        if (hasNoteOn (plugin.processBlock (blockSize)))
+            return true;
+    }
+
+    return false;
+}
+
+/** One instance in a window of its own: opened, `beforeClose`, then closed with the window
+    still open. */
+void closeWithWindowOpen (const std::function<void (HostedPlugin&, const HostWindow&)>& beforeClose)
+{
+    HostWindow window (720, 764);
+    HostedPlugin plugin (vekLibrary(), 44100.0, blockSize);
+    plugin.leaveEditorOpenOnClose();
+
+    ASSERT_TRUE (plugin.openEditor (window.getId()));
+    HostWindow::sync();
+    idle (plugin, 3);
+
+    beforeClose (plugin, window);
+
+    // A host idles its windows a few dozen times a second, so at its close the window's
+    // timers that came due since the last idle are waiting to be dispatched.
+    std::this_thread::sleep_for (15ms);
+}
+
+void closeManyTimes (const std::function<void (HostedPlugin&, const HostWindow&)>& beforeClose)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+
+    for (int i = 0; i < closes && ! ::testing::Test::HasFailure(); ++i)
+    {
+        SCOPED_TRACE ("close " + std::to_string (i));
+        closeWithWindowOpen (beforeClose);
+    }
+}
+} // namespace
+
+TEST (HostCloseWithOpenWindow, JustOpened)
+{
+    closeManyTimes ([] (HostedPlugin&, const HostWindow&) {});
+}
+
+// A host that loads a project restores the state on a thread of its own while its GUI thread
+// idles the window. The restore posts the compile of its script to the message thread, and
+// the switch it turns on posts the update of its toggle; both may still be waiting at the close.
+TEST (HostCloseWithOpenWindow, JustAfterARestoreOnAWorkerThread)
+{
+    const auto state = makeStateBlock (R"(<VEK vek_script="a uh / sch +" vek_marker_duration="1">)"
+                                       R"(<PARAM id="vek_stutter1_" value="1"/></VEK>)");
+
+    closeManyTimes ([&state] (HostedPlugin& plugin, const HostWindow&)
+    {
+        std::thread restore ([&plugin, &state] { plugin.setChunk (state); });
+        idle (plugin, 2);
+        restore.join();
+    });
+}
+
+// A button held down is a component that JUCE's mouse input still tracks, and a note-off that
+// the keyboard still owes, when the window goes.
+TEST (HostCloseWithOpenWindow, WhileAPhonemButtonIsHeldDown)
+{
+    closeManyTimes ([] (HostedPlugin& plugin, const HostWindow& window)
+    {
+        EXPECT_TRUE (holdPhonemButton (plugin, window)) << "the press never reached the phoneme button";
+    });
+}
+
+// Each instance keeps its own window: closing one instance with its window open leaves the
+// other's window open and working, until that one closes with its window open as well.
+TEST (HostCloseWithOpenWindow, OneOfTwoInstancesWithOpenWindows)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+    HostWindow firstWindow (720, 764), secondWindow (720, 764);
+    auto first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
+    HostedPlugin second (vekLibrary(), 44100.0, blockSize);
+    first->leaveEditorOpenOnClose();
+    second.leaveEditorOpenOnClose();
+
+    ASSERT_TRUE (first->openEditor (firstWindow.getId()));
+    ASSERT_TRUE (second.openEditor (secondWindow.getId()));
+    HostWindow::sync();
+    idle (second, 3);
+    first.reset();
+
+    EXPECT_TRUE (holdPhonemButton (second, secondWindow)) << "the other instance's window no longer takes a press";
+}
+
+// Most hosts close the window before the instance; the window may also be opened again while
+// open, or closed a second time. None of it may leave the window to be closed once more.
+TEST (HostCloseWithOpenWindow, WindowClosedFirstOpenedTwiceOrClosedTwice)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE ("close " + std::to_string (i));
+        HostWindow window (720, 764);
+        HostedPlugin plugin (vekLibrary(), 44100.0, blockSize);
+
+        ASSERT_TRUE (plugin.openEditor (window.getId()));
+        HostWindow::sync();
+        idle (plugin, 3);
+
+        switch (i % 3)
+        {
+            case 0:     // as most hosts do: effEditClose, then effClose
+                plugin.closeEditor();
+                break;
+
+            case 1:     // effEditOpen on an open window, then effClose with the new one open
+                plugin.leaveEditorOpenOnClose();
+                ASSERT_NE (plugin.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.getId())), 0);
+                idle (plugin, 3);
+                break;
+
+            default:    // effEditClose twice
+                plugin.closeEditor();
+                plugin.dispatch (effEditClose);
+                break;
+        }
+
+        std::this_thread::sleep_for (15ms);
+    }
+}
