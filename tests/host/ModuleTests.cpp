@@ -122,6 +122,21 @@ TEST (ModuleSymbols, OnlyTheTwoEntryPointsAreDefined)
                (std::vector<std::string> { "global function VSTPluginMain", "global function main" }));
 }
 
+// Hosts look for either name. Both must lead to VEK's own entry point, which guards what the
+// host sends, and neither to JUCE's entry point behind it.
+TEST (ModuleSymbols, MainAndVSTPluginMainAreOneEntryPoint)
+{
+    auto* handle = dlopen (modulePath, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+
+    auto* const vstPluginMain = dlsym (handle, "VSTPluginMain");
+    auto* const main = dlsym (handle, "main");
+    EXPECT_NE (vstPluginMain, nullptr);
+    EXPECT_EQ (main, vstPluginMain);
+
+    dlclose (handle);
+}
+
 // The C++ runtime defines weak and unique symbols, so a reader that missed either shows here.
 TEST (ModuleSymbols, ReaderSeesWeakAndUniqueSymbols)
 {
