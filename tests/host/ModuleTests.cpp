@@ -156,7 +156,8 @@ TEST (ModuleSymbols, ReaderSeesWeakAndUniqueSymbols)
     EXPECT_GT (count ("global"), 0);
 }
 
-// Loaded, one instance created, played and closed, unloaded: then the module is gone from the process.
+// A host unloads the module once its last instance has gone: an instance that has played must
+// leave nothing behind that keeps the module in the process.
 TEST (ModuleLifetime, HostCanUnloadItAfterAnInstanceHasPlayedAndGone)
 {
     const auto module = loadModuleAfresh();
