@@ -79,6 +79,7 @@ private:
     void attachWriteBacks();
     void restoreKeyboardView();
     bool takeRestoredState();
+    juce::String storeScript();
     bool isSpeechDefectToggle (const juce::Button*) const;
     void chooseFileAndImport();
     void chooseFileAndExport();
