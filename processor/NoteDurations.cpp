@@ -56,7 +56,7 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::withCurrentNoteDurations (std::
     const auto duration = phonemDurationParameter->getValue();
 
     // A sequence without note-ons has nothing to derive.
-    if (played->noteOns.empty() || played->derivedWith == duration)
+    if (played == nullptr || played->noteOns.empty() || played->derivedWith == duration)
         return played;
 
     // The same notes and ids as before: no hand-over.

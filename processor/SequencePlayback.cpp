@@ -87,12 +87,7 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
     if (numSamples == 0 || width <= 0)
         return;
 
-    auto sequence = std::atomic_load (&midiSequence);
-
-    if (sequence == nullptr)
-        return;
-
-    sequence = withCurrentNoteDurations (std::move (sequence));
+    const auto sequence = withCurrentNoteDurations (std::atomic_load (&midiSequence));
 
     if (sequence == nullptr)
         return;
