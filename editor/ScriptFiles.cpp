@@ -81,7 +81,7 @@ bool readRegularFile (const char* path, juce::MemoryOutputStream& bytes)
 
         if (got > 0)
         {
-            if (! bytes.write (buffer, (size_t) got))
+            if (! bytes.write (buffer, static_cast<size_t> (got)))
                 return false;
         }
         else if (got == 0)
@@ -146,10 +146,10 @@ std::optional<juce::File> fileBehindLinks (const juce::File& file)
         char target[PATH_MAX];
         const auto length = readlink (path.c_str(), target, sizeof (target));
 
-        if (length <= 0 || (size_t) length >= sizeof (target))
+        if (length <= 0 || static_cast<size_t> (length) >= sizeof (target))
             return std::nullopt;
 
-        const std::string text (target, (size_t) length);
+        const std::string text (target, static_cast<size_t> (length));
         path = text.front() == '/' ? text : folderOf (path) + "/" + text;
     }
 

@@ -208,7 +208,7 @@ protected:
 
 class ImportFault : public FileFaultTest {};
 
-// Once the missing file emptied the script like an empty one: now nothing is lost.
+// A file that cannot be read must not empty the script, as an empty file would.
 TEST_P (ImportFault, KeepsTheScriptAndNamesTheFileOnce)
 {
     expectNoChangeAndOneMessage ([this] (const juce::File& f) { editor->importScript (f, record); },

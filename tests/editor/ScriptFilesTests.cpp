@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptFileReads, ::testing::Values (
 
 class UnreadableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
 
-// Once read as the empty text, which then replaced the script: now there is no text at all.
+// An unreadable file must give no text at all: the empty text would replace the script.
 TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 {
     const auto source = GetParam().prepare (folder.getFile());
