@@ -35,12 +35,7 @@ double VEKEditor::markerLength() const
 
 void VEKEditor::updateSequence()
 {
-    // A re-compile before the timer has seen a restore (a switch that the restore flipped)
-    // must not store this window's old text over the restored script.
-    takeRestoredState();
-
-    const auto text = document.getAllContent();
-    processor.setScript (text);
+    const auto text = storeScript();
 
     juce::String error;
     const auto sequence = compileScript (text, markerLength(),
@@ -60,6 +55,18 @@ void VEKEditor::updateSequence()
 
     statusLabel->setText (error.isEmpty() ? juce::String() : "(" + error + ")", juce::dontSendNotification);
     lengthLabel->setText (loopLengthText (sequence->length), juce::dontSendNotification);
+}
+
+juce::String VEKEditor::storeScript()
+{
+    // A restore lands wholly before or wholly after this: one that came in first is taken
+    // (its script stored again), never overwritten by this window's old text.
+    const juce::ScopedLock lock (processor.stateLock);
+    takeRestoredState();
+
+    const auto text = document.getAllContent();
+    processor.setScript (text);
+    return text;
 }
 
 void VEKEditor::insertPhonem (const PhonemEntry& entry)

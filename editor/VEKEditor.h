@@ -59,12 +59,13 @@ public:
     using FileProblemReport = std::function<void (const juce::String& message)>;
 
     /** Replaces the script with the file's text and re-compiles. A file that cannot be
-        read changes nothing and is reported.
+        read, and anything that is not a regular file, changes nothing and is reported.
     */
     void importScript (const juce::File& file, const FileProblemReport& report);
 
-    /** Writes the script as it stands into the file; compiles and stores nothing.
-        A write that fails is reported.
+    /** Writes the script as it stands into the file, through a link into the file that
+        it names; compiles and stores nothing. A write that fails, or a file that may not
+        be written, is reported.
     */
     void exportScript (const juce::File& file, const FileProblemReport& report) const;
 
@@ -79,6 +80,7 @@ private:
     void attachWriteBacks();
     void restoreKeyboardView();
     bool takeRestoredState();
+    juce::String storeScript();
     bool isSpeechDefectToggle (const juce::Button*) const;
     void chooseFileAndImport();
     void chooseFileAndExport();

@@ -20,10 +20,15 @@ float leadingNumber (const juce::String& text)
     const auto startsNumber = juce::CharacterFunctions::isDigit (first)
                            || (first == '.' && juce::CharacterFunctions::isDigit (*(p + 1)));
 
-    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-    return startsNumber ? static_cast<float> (juce::jlimit (-largest, largest, text.getDoubleValue())) : 0.0f;
+    return startsNumber ? static_cast<float> (withinSinglePrecision (text.getDoubleValue())) : 0.0f;
 }
 } // namespace
+
+double withinSinglePrecision (double value)
+{
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    return juce::jlimit (-largest, largest, value);
+}
 
 namespace ParameterText
 {
@@ -43,7 +48,7 @@ namespace
 {
 enum class Conversion { number, aktiv, an, blank, bend };
 
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -54,7 +59,7 @@ struct ParameterSpec
 };
 
 // Host order; the stored state lists the parameters in this order too.
-constexpr ParameterSpec parameterSpecs[numHostParameters] = {
+constexpr ParameterDefinition parameterDefinitions[numHostParameters] = {
     { "vocalVolumeSlider",         "Vokale",           "%", 100.0f,   100.0f,  Conversion::number },
     { "nasalVolumeSlider",         "Nasale",           "%", 100.0f,   100.0f,  Conversion::number },
     { "frikativeVolumeSlider",     "Frikative",        "%", 100.0f,   100.0f,  Conversion::number },
@@ -103,22 +108,22 @@ Attributes withConversion (Attributes attributes, Conversion conversion)
     return attributes;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterDefinition& definition)
 {
-    const auto isSwitch = spec.conversion == Conversion::aktiv || spec.conversion == Conversion::an;
-    const auto attributes = withConversion (Attributes().withLabel (spec.label)
+    const auto isSwitch = definition.conversion == Conversion::aktiv || definition.conversion == Conversion::an;
+    const auto attributes = withConversion (Attributes().withLabel (definition.label)
                                                         .withMeta (false)
                                                         .withAutomatable (true)
                                                         .withDiscrete (isSwitch)
                                                         .withCategory (juce::AudioProcessorParameter::genericParameter)
                                                         .withBoolean (isSwitch),
-                                            spec.conversion);
+                                            definition.conversion);
 
     return std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-        juce::ParameterID { spec.id },
-        spec.name,
-        juce::NormalisableRange<float> (0.0f, spec.maximum, 1.0f, 1.0f, false),
-        spec.defaultValue,
+        juce::ParameterID { definition.id },
+        definition.name,
+        juce::NormalisableRange<float> (0.0f, definition.maximum, 1.0f, 1.0f, false),
+        definition.defaultValue,
         attributes);
 }
 } // namespace
@@ -129,7 +134,7 @@ std::array<juce::AudioProcessorParameterWithID*, numHostParameters>
     std::array<juce::AudioProcessorParameterWithID*, numHostParameters> created {};
 
     for (size_t i = 0; i < created.size(); ++i)
-        created[i] = parameters.createAndAddParameter (makeParameter (parameterSpecs[i]));
+        created[i] = parameters.createAndAddParameter (makeParameter (parameterDefinitions[i]));
 
     return created;
 }

@@ -19,6 +19,10 @@ namespace ParameterText
     float textToBend (const juce::String& text);
 }
 
+/** The value limited to the range of single precision, into which a parameter value is
+    converted: the conversion of a value beyond it would be undefined. */
+double withinSinglePrecision (double value);
+
 constexpr int numHostParameters = 23;
 
 /** Creates the 23 host parameters in host order; returns them by host index. */

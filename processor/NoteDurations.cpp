@@ -2,13 +2,28 @@
 
 #include "processor/NoteOffDerivation.h"
 
+namespace
+{
+std::bitset<128> keysOf (const PhonemEventSet& noteOns)
+{
+    std::bitset<128> keys;
+
+    for (const auto& on : noteOns)
+        if (on.note >= 0 && on.note < static_cast<int32_t> (keys.size()))
+            keys.set (static_cast<size_t> (on.note));
+
+    return keys;
+}
+} // namespace
+
 std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::shared_ptr<MidiSequence> sequence)
 {
-    return applyPhonemDuration (std::move (sequence), phonemDurationParameter->getValue());
+    return applyPhonemDuration (std::move (sequence), phonemDurationParameter->getValue(), 0);
 }
 
 std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::shared_ptr<MidiSequence> sequence,
-                                                                      float normalisedDuration) const
+                                                                      float normalisedDuration,
+                                                                      uint64_t handOver) const
 {
     if (sequence == nullptr || sequence->noteOns.empty())
         return sequence;
@@ -22,6 +37,9 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::share
     derived->charToMarker = sequence->charToMarker;
     derived->length = sequence->length;
     derived->derivedWith = normalisedDuration;
+    // Joining repeated notes leaves out strikes, never keys: the note-ons name every key played.
+    derived->struckNotes = keysOf (derived->noteOns);
+    derived->handOver = handOver;
     return derived;
 }
 
@@ -29,20 +47,24 @@ void VekAudioProcessor::setMidiSequence (std::shared_ptr<MidiSequence> sequence)
 {
     // Should "Phonem Dauer" move meanwhile, the audio thread sees that the sequence was
     // derived with another value and derives it again.
-    std::atomic_store (&midiSequence, applyPhonemDuration (std::move (sequence)));
+    const auto derived = applyPhonemDuration (std::move (sequence), phonemDurationParameter->getValue(), ++handOvers);
+    std::atomic_store (&midiSequence, derived);
 }
 
-void VekAudioProcessor::updateNoteDurations()
+std::shared_ptr<MidiSequence> VekAudioProcessor::withCurrentNoteDurations (std::shared_ptr<MidiSequence> played)
 {
-    auto played = std::atomic_load (&midiSequence);
     const auto duration = phonemDurationParameter->getValue();
 
     // A sequence without note-ons has nothing to derive.
     if (played == nullptr || played->noteOns.empty() || played->derivedWith == duration)
-        return;
+        return played;
 
-    const auto derived = applyPhonemDuration (played, duration);
+    // The same notes and ids as before: no hand-over.
+    const auto derived = applyPhonemDuration (played, duration, played->handOver);
 
-    // Unless the window handed over a newer sequence meanwhile, which then stays.
-    std::atomic_compare_exchange_strong (&midiSequence, &played, derived);
+    // Unless the window handed over a newer sequence meanwhile, which then stays and is played.
+    if (std::atomic_compare_exchange_strong (&midiSequence, &played, derived))
+        return derived;
+
+    return played;
 }

@@ -152,6 +152,8 @@ void planNoteOffs (Scratch& scratch, double loopLength, float factor)
 PhonemEventSet derivePlaybackEvents (const PhonemEventSet& noteOns, double loopLength, float factor)
 {
     Scratch scratch;
+    scratch.strikes.reserve (noteOns.size());
+    scratch.inTimeOrder.reserve (noteOns.size());
     const auto& strikes = scratch.strikes;
     const auto& inTimeOrder = scratch.inTimeOrder;
 

@@ -1,7 +1,7 @@
+#include "processor/RestoredParameterValues.h"
 #include "processor/VekAudioProcessor.h"
 #include "processor/WellFormedUtf8.h"
 
-#include <cmath>
 #include <set>
 
 namespace
@@ -46,14 +46,6 @@ bool carriesId (const juce::ValueTree& child, const juce::String& paramId)
     return child[idKey].toString() == paramId;
 }
 
-/** A stored value that is not a finite number (a damaged project's "nan" or "inf") would
-    reach the host and the audio thread as one. A finite one beyond a parameter's range is
-    brought into it by the value-tree state. */
-bool isUsableValue (const juce::var& value)
-{
-    return std::isfinite (static_cast<double> (value));
-}
-
 juce::StringArray parameterIds (const juce::AudioProcessor& processor)
 {
     juce::StringArray ids;
@@ -62,14 +54,6 @@ juce::StringArray parameterIds (const juce::AudioProcessor& processor)
         ids.add (dynamic_cast<const juce::AudioProcessorParameterWithID&> (*parameter).paramID);
 
     return ids;
-}
-
-/** Without a usable value the parameter takes its default. */
-void dropUnusableParameterValues (juce::ValueTree& tree, const juce::StringArray& ids)
-{
-    for (auto child : tree)
-        if (ids.contains (child[idKey].toString()) && child.hasProperty (valueKey) && ! isUsableValue (child[valueKey]))
-            child.removeProperty (valueKey, nullptr);
 }
 
 /** XML forbids an attribute twice in one element; the parser lets it through, and the
@@ -204,7 +188,7 @@ void VekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()) && ! hasRepeatedAttribute (*xml))
     {
         auto tree = juce::ValueTree::fromXml (*xml);
-        dropUnusableParameterValues (tree, parameterIds (*this));
+        makeParameterValuesUsable (tree, parameterIds (*this));
         addMissingParameterChildren (tree);
 
         // Counted before the tree changes: an open window that re-compiles during the change

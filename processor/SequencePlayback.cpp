@@ -40,6 +40,17 @@ PhonemEventSet::const_iterator firstEventAtOrAfter (const PhonemEventSet& events
     return events.lower_bound (probe);
 }
 
+bool playsNothing (const MidiSequence& sequence)
+{
+    return sequence.length == 0.0 || sequence.playbackEvents.empty();
+}
+
+bool strikes (const MidiSequence& sequence, int key)
+{
+    return ! playsNothing (sequence) && key >= 0 && key < static_cast<int> (sequence.struckNotes.size())
+        && sequence.struckNotes[static_cast<size_t> (key)];
+}
+
 int categoryOf (const PhonemEntry* entry)
 {
     return entry != nullptr ? static_cast<int> (entry->category) : 0;
@@ -73,14 +84,17 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
 {
     const auto width = endBeat - startBeat;
 
-    if (std::atomic_load (&midiSequence) == nullptr || numSamples == 0 || width <= 0)
+    if (numSamples == 0 || width <= 0)
         return;
 
-    updateNoteDurations();
+    const auto sequence = withCurrentNoteDurations (std::atomic_load (&midiSequence));
 
-    const auto sequence = std::atomic_load (&midiSequence);
+    if (sequence == nullptr)
+        return;
 
-    if (sequence == nullptr || sequence->length == 0.0 || sequence->playbackEvents.empty())
+    releaseKeysNotStruckBy (midi, *sequence, startSample);
+
+    if (playsNothing (*sequence))
         return;
 
     const auto loopLength = sequence->length;
@@ -180,4 +194,35 @@ void VekAudioProcessor::playNoteOff (juce::MidiBuffer& midi, const PhonemEvent& 
         currentEntry.store (nullptr);
 
     activeNotes.erase (note);
+}
+
+void VekAudioProcessor::releaseKeysNotStruckBy (juce::MidiBuffer& midi, const MidiSequence& sequence, int position)
+{
+    // Only once per hand-over; a sequence that plays nothing ends whatever still sounds.
+    if (sequence.handOver == playedHandOver && ! playsNothing (sequence))
+        return;
+
+    playedHandOver = sequence.handOver;
+
+    // The replaced sequence's note-offs never come: a key the new one never strikes would
+    // sound until the transport stops. A key it strikes ends at its own next note-off.
+    for (auto key = activeNotes.begin(); key != activeNotes.end();)
+    {
+        if (strikes (sequence, *key))
+        {
+            ++key;
+            continue;
+        }
+
+        if (*key > 0)
+            midi.addEvent (juce::MidiMessage::noteOff (midiChannel, *key, 0.0f), position);
+
+        if (currentNote.note == *key)
+            currentEntry.store (nullptr);
+
+        key = activeNotes.erase (key);
+    }
+
+    // The new sequence's ids are new: no note-off of the old one's replacements will come.
+    startedNotes.clear();
 }

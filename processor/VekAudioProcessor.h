@@ -89,10 +89,14 @@ public:
     float lastStaccato = -1.0f;
     std::unordered_map<int, int> startedNotes;
     std::atomic<uint32_t> restoreCount { 0 };   // states restored so far; an open window follows each one
+    std::atomic<uint64_t> handOvers { 0 };      // sequences handed over so far, which numbers each one
+    uint64_t playedHandOver = 0;                // audio thread: the hand-over it last played
 
 private:
-    std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration) const;
-    void updateNoteDurations();
+    std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration,
+                                                       uint64_t handOver) const;
+    std::shared_ptr<MidiSequence> withCurrentNoteDurations (std::shared_ptr<MidiSequence> played);
+    void releaseKeysNotStruckBy (juce::MidiBuffer& midi, const MidiSequence& sequence, int position);
     void addMissingParameterChildren (juce::ValueTree& state) const;
     void compileRestoredScript();
     void compileRestoredScriptOnMessageThread();

@@ -3,6 +3,7 @@
 
 #include "editor/ScriptFileAlert.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -20,8 +21,7 @@ protected:
     void TearDown() override
     {
         EditorTest::TearDown();
-        restorePermissions (folder.getFile());
-        folder.getFile().deleteRecursively();
+        deleteScratchFolder (folder.getFile());
     }
 
     juce::File file (const char* name) const { return folder.getFile().getChildFile (name); }
@@ -144,6 +144,38 @@ TEST_F (EditorWithFiles, ImportOfAnEmptyFileEmptiesTheScript)
     EXPECT_EQ (editor->lengthLabel->getText(), "0");
 }
 
+TEST_F (EditorWithFiles, ImportThroughALinkReadsTheFileItNames)
+{
+    const auto named = file ("script.txt");
+    ASSERT_TRUE (named.replaceWithText ("uh a / m"));
+    const auto link = symbolicLink (file ("link.txt"), "script.txt");
+    const auto compiles = saves.count();
+
+    editor->importScript (link, record);
+
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+    EXPECT_EQ (editor->document.getAllContent(), "uh a / m");
+    EXPECT_EQ (processor.getScript(), "uh a / m");
+    EXPECT_EQ (saves.count(), compiles + 1);
+}
+
+TEST_F (EditorWithFiles, ExportThroughALinkWritesTheFileItNamesAndKeepsTheLink)
+{
+    const auto named = file ("script.txt");
+    ASSERT_TRUE (named.replaceWithText ("the old text"));
+    const auto link = symbolicLink (file ("link.txt"), "script.txt");
+    setScriptText ("uh a");
+    const auto compiles = saves.count();
+
+    editor->exportScript (link, record);
+
+    EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), named);
+    EXPECT_EQ (bytesOf (named), (std::vector<unsigned char> { 'u', 'h', ' ', 'a' }));
+    EXPECT_EQ (saves.count(), compiles);
+}
+
 class FileFaultTest : public EditorWithFiles, public ::testing::WithParamInterface<FileFault>
 {
 protected:
@@ -164,6 +196,7 @@ protected:
             if (! condition.holds())
                 GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
 
+            const HangWatchdog watchdog (GetParam().description);
             operation (file);
         }
 
@@ -175,7 +208,7 @@ protected:
 
 class ImportFault : public FileFaultTest {};
 
-// Once the missing file emptied the script like an empty one: now nothing is lost.
+// A file that cannot be read must not empty the script, as an empty file would.
 TEST_P (ImportFault, KeepsTheScriptAndNamesTheFileOnce)
 {
     expectNoChangeAndOneMessage ([this] (const juce::File& f) { editor->importScript (f, record); },

@@ -321,7 +321,7 @@ TEST_F (KeyboardTest, ReleaseAfterDraggingOffTheButtonStillEndsTheNote)
     expectPreview (*events[0], *findByName ("m"), false);
 }
 
-// Once the keyboard queued nothing at all while it closed, and the held note sounded for ever.
+// A held button whose window closes must still queue its note-off, or the preview would sound for ever.
 TEST_F (KeyboardTest, ClosingTheWindowWhileAButtonIsHeldQueuesItsNoteOffSoThePreviewEnds)
 {
     auto* peer = showWindow();

@@ -1,9 +1,16 @@
 #include "ScriptFileFaults.h"
 
-#include <csignal>
+#include <ftw.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -21,7 +28,80 @@ juce::File withMode (const juce::File& f, mode_t mode)
     chmod (f.getFullPathName().toRawUTF8(), mode);
     return f;
 }
+
+juce::File namedPipe (const juce::File& f)
+{
+    mkfifo (f.getFullPathName().toRawUTF8(), 0644);
+    return f;
+}
+
+// The socket file stays when the socket is closed; opening it fails at once.
+juce::File socketFile (const juce::File& f)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, f.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    const auto s = socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (s >= 0)
+    {
+        bind (s, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+        close (s);
+    }
+
+    return f;
+}
+
+// Two links that name each other: following them never ends at a file.
+juce::File linkLoop (const juce::File& folder)
+{
+    symbolicLink (folder.getChildFile ("other.txt"), "link.txt");
+    return symbolicLink (folder.getChildFile ("link.txt"), "other.txt");
+}
+
+// A folder that "nobody" may write into, so only the file's own mode can stop the write.
+juce::File openFolder (const juce::File& folder)
+{
+    const auto open = folder.getChildFile ("open");
+    open.createDirectory();
+    return withMode (open, 0777);
+}
 } // namespace
+
+HangWatchdog::HangWatchdog (std::string what, std::chrono::seconds bound)
+    : watcher ([this, what = std::move (what), bound]
+               {
+                   std::unique_lock<std::mutex> lock (mutex);
+
+                   if (finished.wait_for (lock, bound, [this] { return done; }))
+                       return;
+
+                   // The hanging call cannot be interrupted, so the test process ends here.
+                   std::fprintf (stderr, "\nFAILED: %s did not return within %lld s\n", what.c_str(),
+                                 static_cast<long long> (bound.count()));
+                   std::fflush (nullptr);
+                   std::_Exit (EXIT_FAILURE);
+               })
+{
+}
+
+HangWatchdog::~HangWatchdog()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+
+    finished.notify_one();
+    watcher.join();
+}
+
+juce::File symbolicLink (const juce::File& link, const char* target)
+{
+    link.getParentDirectory().createDirectory();
+    symlink (target, link.getFullPathName().toRawUTF8());
+    return link;
+}
 
 struct ScopedFaultCondition::SavedState
 {
@@ -93,6 +173,37 @@ std::vector<FileFault> unreadableFiles()
           FaultCondition::noFilePermissions },
         // The kernel answers a read at address 0 of the process's memory with EIO.
         { "a read error", [] (const juce::File&) { return juce::File ("/proc/self/mem"); } },
+        // Opened without a writer, a pipe waits in open() for ever.
+        { "a named pipe with no writer", [] (const juce::File& folder) { return namedPipe (folder.getChildFile ("pipe.txt")); } },
+        { "a device without end", [] (const juce::File&) { return juce::File ("/dev/zero"); } },
+        // Read, it would give the empty text and empty the script.
+        { "a device that reads as empty", [] (const juce::File&) { return juce::File ("/dev/null"); } },
+        { "a socket", [] (const juce::File& folder) { return socketFile (folder.getChildFile ("socket.txt")); } },
+        { "a link to a folder", [] (const juce::File& folder)
+          {
+              folder.getChildFile ("folder").createDirectory();
+              return symbolicLink (folder.getChildFile ("link.txt"), "folder");
+          } },
+        { "a link to a named pipe", [] (const juce::File& folder)
+          {
+              namedPipe (folder.getChildFile ("pipe"));
+              return symbolicLink (folder.getChildFile ("link.txt"), "pipe");
+          } },
+        { "a link to a device", [] (const juce::File& folder)
+          {
+              return symbolicLink (folder.getChildFile ("link.txt"), "/dev/zero");
+          } },
+        { "a link chain to a named pipe", [] (const juce::File& folder)
+          {
+              namedPipe (folder.getChildFile ("pipe"));
+              symbolicLink (folder.getChildFile ("second"), "pipe");
+              return symbolicLink (folder.getChildFile ("link.txt"), "second");
+          } },
+        { "a dangling link", [] (const juce::File& folder)
+          {
+              return symbolicLink (folder.getChildFile ("link.txt"), "missing.txt");
+          } },
+        { "a link loop", linkLoop },
     };
 }
 
@@ -113,14 +224,38 @@ std::vector<FileFault> unwritableFiles()
               return f;
           } },
         { "missing folder", [] (const juce::File& folder) { return folder.getChildFile ("gone").getChildFile ("script.txt"); } },
+        // The file itself may be written: the rename into the folder is what fails.
         { "no write permission in the folder", [] (const juce::File& folder)
           {
               const auto locked = folder.getChildFile ("locked");
-              const auto f = fileWith (locked.getChildFile ("script.txt"), previousContent());
+              const auto f = withMode (fileWith (locked.getChildFile ("script.txt"), previousContent()), 0666);
               withMode (locked, 0555);
               return f;
           },
           FaultCondition::noFilePermissions },
+        // The rename needs only the folder's permission; alone it would replace the file.
+        { "a read-only file", [] (const juce::File& folder)
+          {
+              return withMode (fileWith (openFolder (folder).getChildFile ("script.txt"), previousContent()), 0444);
+          },
+          FaultCondition::noFilePermissions },
+        { "a link to a read-only file", [] (const juce::File& folder)
+          {
+              const auto open = openFolder (folder);
+              withMode (fileWith (open.getChildFile ("script.txt"), previousContent()), 0444);
+              return symbolicLink (open.getChildFile ("link.txt"), "script.txt");
+          },
+          FaultCondition::noFilePermissions },
+        { "a link to a folder", [] (const juce::File& folder)
+          {
+              fileWith (folder.getChildFile ("folder").getChildFile ("inside.txt"), previousContent());
+              return symbolicLink (folder.getChildFile ("link.txt"), "folder");
+          } },
+        { "a dangling link into a missing folder", [] (const juce::File& folder)
+          {
+              return symbolicLink (folder.getChildFile ("link.txt"), "gone/script.txt");
+          } },
+        { "a link loop", linkLoop },
         { "full disk, over an existing file", [] (const juce::File& folder)
           {
               return fileWith (folder.getChildFile ("script.txt"), previousContent());
@@ -131,10 +266,27 @@ std::vector<FileFault> unwritableFiles()
     };
 }
 
-void restorePermissions (const juce::File& folder)
+void deleteScratchFolder (const juce::File& folder)
 {
+    // Every folder and file its permissions back first, for a process that is not root.
+    // Links are left alone: changing a link's mode would change the file it names.
     withMode (folder, 0755);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        withMode (entry.getFile(), entry.isDirectory() ? 0755 : 0644);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            withMode (entry.getFile(), entry.isDirectory() ? 0755 : 0644);
+
+    // Depth first and physical: a folder is emptied before it goes, and no link is followed.
+    nftw (folder.getFullPathName().toRawUTF8(),
+          [] (const char* path, const struct stat*, int type, FTW*)
+          {
+              if (type == FTW_DP)
+                  rmdir (path);
+              else
+                  unlink (path);
+
+              return 0;
+          },
+          16, FTW_DEPTH | FTW_PHYS);
 }

@@ -2,9 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 /** What must hold in the process while the file operation of a fault case runs. */
@@ -42,15 +47,41 @@ private:
     std::unique_ptr<SavedState> saved;
 };
 
-/** Files that cannot be read: missing, a folder, no read permission, a read error. */
+/** Ends the test process with a message when it is not destroyed within the bound, so an
+    operation that hangs (in open() on a named pipe, reading a device without end) fails its
+    test clearly instead of holding the test run for ever.
+*/
+class HangWatchdog
+{
+public:
+    explicit HangWatchdog (std::string what, std::chrono::seconds bound = std::chrono::seconds (10));
+    ~HangWatchdog();
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+};
+
+/** Files that cannot be read: missing, a folder, no read permission, a read error, and
+    everything that is not a regular file (named pipe, device, socket), also behind links.
+*/
 std::vector<FileFault> unreadableFiles();
 
-/** Places that cannot be written: a folder in the way, a missing folder, no permission,
-    a full disk. Where a file stands at the target, it holds previousContent().
+/** Places that cannot be written: a folder in the way, a missing folder, no permission
+    for the folder or the file, a full disk, links that lead nowhere writable. Where a file
+    stands at the target, it holds previousContent().
 */
 std::vector<FileFault> unwritableFiles();
 
 const char* previousContent();
 
-/** Gives every file and folder below the folder its permissions back, so it can be deleted. */
-void restorePermissions (const juce::File& folder);
+/** Makes a symbolic link at the link's place with exactly this text as its target. */
+juce::File symbolicLink (const juce::File& link, const char* target);
+
+/** Deletes the scratch folder and everything in it, whatever permissions the faults left.
+    Links are removed, never followed; sockets go too (JUCE takes a socket for a folder,
+    so its own deleteRecursively leaves them behind).
+*/
+void deleteScratchFolder (const juce::File& folder);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,7 +48,8 @@ protected:
         juce::StringArray names;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder.getFile(), true, "*",
-                                                                juce::File::findFilesAndDirectories))
+                                                                juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
             names.add (entry.getFile().getRelativePathFrom (folder.getFile()));
 
         names.sort (false);
@@ -55,8 +60,7 @@ protected:
 
     void TearDown() override
     {
-        restorePermissions (folder.getFile());
-        folder.getFile().deleteRecursively();
+        deleteScratchFolder (folder.getFile());
     }
 };
 
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ScriptFileReads, ::testing::Values (
 
 class UnreadableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
 
-// Once read as the empty text, which then replaced the script: now there is no text at all.
+// An unreadable file must give no text at all: the empty text would replace the script.
 TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 {
     const auto source = GetParam().prepare (folder.getFile());
@@ -131,6 +135,7 @@ TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
     if (! condition.holds())
         GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
 
+    const HangWatchdog watchdog (std::string ("reading ") + GetParam().description);
     EXPECT_EQ (readScriptFile (source), std::nullopt);
 }
 
@@ -151,6 +156,7 @@ TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
         if (! condition.holds())
             GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
 
+        const HangWatchdog watchdog (std::string ("writing ") + GetParam().description);
         EXPECT_FALSE (writeScriptFile (target, "uh a / m"));
     }
 
@@ -166,4 +172,100 @@ TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, UnwritableScriptFile, ::testing::ValuesIn (unwritableFiles()));
+
+/** A path that reaches the script file through symbolic links. */
+struct LinkedPath
+{
+    juce::File path;    // what the user chose
+    juce::File named;   // the file that the links name
+};
+
+struct LinkCase
+{
+    friend void PrintTo (const LinkCase& c, std::ostream* os) { *os << c.description; }
+
+    const char* description;
+    std::function<LinkedPath (const juce::File& folder)> prepare;   // the named file is not made
+};
+
+std::string linkText (const juce::File& link)
+{
+    char target[4096];
+    const auto length = readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target));
+    return length > 0 ? std::string (target, (size_t) length) : std::string();
+}
+
+class ScriptFileBehindLinks : public ScriptFileFolder, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    /** Every link on the way, with its text: none of them may change. */
+    std::vector<std::pair<juce::String, std::string>> links() const
+    {
+        std::vector<std::pair<juce::String, std::string>> found;
+
+        for (const auto& name : contents())
+            if (const auto f = folder.getFile().getChildFile (name); f.isSymbolicLink())
+                found.emplace_back (name, linkText (f));
+
+        return found;
+    }
+};
+
+TEST_P (ScriptFileBehindLinks, ReadsTheFileThatTheLinksName)
+{
+    const auto [path, named] = GetParam().prepare (folder.getFile());
+    writeBytes (named, { 0xc3, 0xbc, 'h', ' ', 'a' });
+
+    EXPECT_EQ (readScriptFile (path), std::optional<juce::String> (juce::String::fromUTF8 ("üh a")));
+}
+
+// A rename into the link's own place would put a file there and leave the named one as it was.
+TEST_P (ScriptFileBehindLinks, WritesTheFileThatTheLinksNameInItsFolder)
+{
+    const auto [path, named] = GetParam().prepare (folder.getFile());
+    const auto linksBefore = links();
+    ASSERT_FALSE (linksBefore.empty());
+
+    // A link whose file does not exist yet: writing through it makes the file where it points.
+    ASSERT_TRUE (writeScriptFile (path, "uh\nm"));
+    EXPECT_EQ (bytesOf (named), (Bytes { 'u', 'h', '\r', '\n', 'm' }));
+
+    const auto withNamedFile = contents();
+    EXPECT_TRUE (withNamedFile.contains (named.getRelativePathFrom (folder.getFile())));
+
+    // Then over the file that stands there, longer than the new text.
+    writeBytes (named, Bytes (64, 'x'));
+    ASSERT_TRUE (writeScriptFile (path, "a"));
+    EXPECT_EQ (bytesOf (named), Bytes { 'a' });
+
+    // The links are as they were, and no temporary file stays behind, in any folder.
+    EXPECT_EQ (links(), linksBefore);
+    EXPECT_EQ (contents(), withNamedFile);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ScriptFileBehindLinks, ::testing::Values (
+    LinkCase { "an absolute link", [] (const juce::File& folder)
+    {
+        const auto named = folder.getChildFile ("script.txt");
+        return LinkedPath { symbolicLink (folder.getChildFile ("link.txt"), named.getFullPathName().toRawUTF8()), named };
+    } },
+    LinkCase { "a relative link into another folder", [] (const juce::File& folder)
+    {
+        folder.getChildFile ("texts").createDirectory();
+        return LinkedPath { symbolicLink (folder.getChildFile ("links").getChildFile ("link.txt"), "../texts/script.txt"),
+                            folder.getChildFile ("texts").getChildFile ("script.txt") };
+    } },
+    LinkCase { "a link chain", [] (const juce::File& folder)
+    {
+        symbolicLink (folder.getChildFile ("second.txt"), "script.txt");
+        return LinkedPath { symbolicLink (folder.getChildFile ("first.txt"), "second.txt"), folder.getChildFile ("script.txt") };
+    } },
+    // The kernel takes ".." from where the linked folder really is, not from the path's text.
+    LinkCase { "a relative link inside a linked folder", [] (const juce::File& folder)
+    {
+        folder.getChildFile ("deep").getChildFile ("real").createDirectory();
+        symbolicLink (folder.getChildFile ("shortcut"), "deep/real");
+        return LinkedPath { symbolicLink (folder.getChildFile ("shortcut").getChildFile ("link.txt"), "../script.txt"),
+                            folder.getChildFile ("deep").getChildFile ("script.txt") };
+    } }));
 } // namespace

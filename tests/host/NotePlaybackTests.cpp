@@ -1,11 +1,11 @@
 // Sequences compiled by the editor and played through the host: each note-on is ended by
 // its own note-off, keys are never struck while they sound, and odd transports stay defined.
-#include "host/CollidingScripts.h"
+#include "editor/WindowManagerAtoms.h"
 #include "host/HostTestSupport.h"
 #include "host/HostWindow.h"
-#include "host/KeyTimeline.h"
-#include "editor/WindowManagerAtoms.h"
 #include "phonemes/PhonemTable.h"
+#include "support/CollidingScripts.h"
+#include "support/KeyTimeline.h"
 
 #include <gtest/gtest.h>
 

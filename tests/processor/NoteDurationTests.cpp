@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 #include "ReferenceDerivation.h"
-#include "tests/host/CollidingScripts.h"
-#include "tests/host/KeyTimeline.h"
+#include "support/CollidingScripts.h"
+#include "support/KeyTimeline.h"
 
 #include <gtest/gtest.h>
 

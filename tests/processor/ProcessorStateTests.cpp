@@ -1,9 +1,11 @@
 #include "ProcessorTestSupport.h"
+#include "processor/RestoredParameterValues.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <tuple>
 
@@ -490,4 +492,31 @@ TEST (ProcessorState, MissingParametersAreAddedInHostOrder)
     EXPECT_EQ (ids, expected);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("vek_modulation_")->load(), 64.0f);
     EXPECT_EQ (processor.parameters.getRawParameterValue ("vek_phonem_duration_")->load(), 110.0f);
+}
+
+// The value-tree state converts a restored value to a float: beyond single precision that
+// conversion is undefined, and a value that is no number would reach the audio thread as one.
+TEST (ProcessorState, RestoredParameterValuesAreMadeUsableBeforeTheyBecomeFloats)
+{
+    constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+    const struct { const char* stored; juce::var expected; } cases[] = {
+        { "1e39",   largest },
+        { "-1e300", -largest },
+        { "64.5",   "64.5" },   // untouched
+        { "nan",    {} },       // removed: the parameter takes its default
+        { "-inf",   {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        juce::ValueTree tree ("VEK");
+        tree.appendChild ({ "X", { { "id", "vek_modulation_" }, { "value", c.stored } } }, nullptr);
+        tree.appendChild ({ "PARAM", { { "id", "not_a_parameter" }, { "value", c.stored } } }, nullptr);
+
+        makeParameterValuesUsable (tree, { "vek_modulation_", "vek_dummy_" });
+
+        EXPECT_EQ (tree.getChild (0)["value"], c.expected);
+        EXPECT_EQ (tree.getChild (1)["value"], juce::var (c.stored));
+    }
 }

@@ -95,3 +95,37 @@ juce::MidiBuffer ProcessorWithTransport::stoppedBlock (int numSamples)
     playHead.setStopped();
     return processBlock (processor, numSamples);
 }
+
+std::vector<MidiEvent> ReceiverFixture::play (const HostBlock& block)
+{
+    fixture.playHead.setRunning (block.timeInSamples, ProcessorWithTransport::sampleRate, block.bpm);
+    const auto events = eventsOf (processBlock (fixture.processor, block.numSamples));
+    follow (events);
+    samplesSent += block.numSamples;
+    return events;
+}
+
+void ReceiverFixture::stop()
+{
+    follow (eventsOf (fixture.stoppedBlock (64)));
+    samplesSent += 64;
+}
+
+void ReceiverFixture::follow (const std::vector<MidiEvent>& events)
+{
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& e = events[i];
+        const auto position = static_cast<double> (samplesSent + e.sample);
+
+        if (e.isNoteOn())
+            timeline.noteOn (e.note(), position);
+        else if (e.isNoteOff())
+            timeline.noteOff (e.note(), position);
+
+        // A release at velocity 0 right before a strike of its key on the same sample.
+        if (e.isNoteOff() && e.bytes[2] == 0 && i + 1 < events.size() && events[i + 1].isNoteOn()
+            && events[i + 1].note() == e.note() && events[i + 1].sample == e.sample)
+            ++releasesBeforeAStrike;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "phonemes/ScriptCompiler.h"
 #include "processor/VekAudioProcessor.h"
+#include "support/KeyTimeline.h"
 
 #include <cstdint>
 #include <vector>
@@ -60,4 +61,27 @@ struct ProcessorWithTransport
 
     VekAudioProcessor processor;
     TestPlayHead playHead;
+};
+
+/** One block of a host: where its transport stands and how fast it moves. */
+struct HostBlock
+{
+    int64_t timeInSamples;
+    int numSamples;
+    double bpm;
+};
+
+/** Plays blocks and follows what a receiver that ends a note by its key hears; positions
+    count the samples sent so far. */
+struct ReceiverFixture
+{
+    /** Returns the block's MIDI. */
+    std::vector<MidiEvent> play (const HostBlock& block);
+    void stop();
+    void follow (const std::vector<MidiEvent>& events);
+
+    ProcessorWithTransport fixture;
+    KeyTimeline timeline;
+    int64_t samplesSent = 0;
+    int releasesBeforeAStrike = 0;
 };

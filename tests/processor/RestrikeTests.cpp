@@ -1,8 +1,7 @@
 // Playback over transports that jump, skip passes or change tempo from block to block, and
 // with random replacement: a key is never struck while it still sounds, and the stop ends all.
 #include "ProcessorTestSupport.h"
-#include "tests/host/CollidingScripts.h"
-#include "tests/host/KeyTimeline.h"
+#include "support/CollidingScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,59 +11,6 @@
 
 namespace
 {
-constexpr double sampleRate = ProcessorWithTransport::sampleRate;
-
-/** One block of a host: where its transport stands and how fast it moves. */
-struct HostBlock
-{
-    int64_t timeInSamples;
-    int numSamples;
-    double bpm;
-};
-
-/** Plays blocks and follows what a receiver hears; positions count the samples sent so far. */
-struct ReceiverFixture
-{
-    void play (const HostBlock& block)
-    {
-        fixture.playHead.setRunning (block.timeInSamples, sampleRate, block.bpm);
-        follow (processBlock (fixture.processor, block.numSamples));
-        samplesSent += block.numSamples;
-    }
-
-    void stop()
-    {
-        follow (fixture.stoppedBlock (64));
-        samplesSent += 64;
-    }
-
-    void follow (const juce::MidiBuffer& midi)
-    {
-        const auto events = eventsOf (midi);
-
-        for (size_t i = 0; i < events.size(); ++i)
-        {
-            const auto& e = events[i];
-            const auto position = static_cast<double> (samplesSent + e.sample);
-
-            if (e.isNoteOn())
-                timeline.noteOn (e.note(), position);
-            else if (e.isNoteOff())
-                timeline.noteOff (e.note(), position);
-
-            // A release at velocity 0 right before a strike of its key on the same sample.
-            if (e.isNoteOff() && e.bytes[2] == 0 && i + 1 < events.size() && events[i + 1].isNoteOn()
-                && events[i + 1].note() == e.note() && events[i + 1].sample == e.sample)
-                ++releasesBeforeAStrike;
-        }
-    }
-
-    ProcessorWithTransport fixture;
-    KeyTimeline timeline;
-    int64_t samplesSent = 0;
-    int releasesBeforeAStrike = 0;
-};
-
 using BlockSource = std::function<HostBlock (int block, std::mt19937&)>;
 
 struct Scenario

@@ -8,7 +8,7 @@
     each note-on starts a note that the next note-off of its key ends. Also counts the
     note-ons that came while their key still sounded, which such a receiver cuts short
     and a receiver with a voice per note-on leaves sounding. Positions are the caller's
-    (samples, or beats). Header-only, so that in-process and hosted tests share it.
+    (samples, or beats). Header-only: the in-process and the hosted tests share it.
 */
 class KeyTimeline
 {
