@@ -5,7 +5,6 @@
 #include "host/HostTestSupport.h"
 #include "host/HostWindow.h"
 #include "phonemes/ScriptCompiler.h"
-#include "support/KeyTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -104,16 +103,7 @@ public:
         plugin.idle();
         const auto midi = plugin.processBlock (blockSize);
 
-        for (const auto& event : midi)
-        {
-            const auto type = event.bytes[0] & 0xf0;
-            const auto position = static_cast<double> (samplesSent + event.deltaFrames);
-
-            if (type == 0x90 && event.bytes[2] > 0)
-                timeline.noteOn (event.bytes[1], position);
-            else if (type == 0x80 || type == 0x90)
-                timeline.noteOff (event.bytes[1], position);
-        }
+        followNotes (timeline, midi, static_cast<double> (samplesSent));
 
         samplesSent += blockSize;
         return midi;

@@ -220,3 +220,17 @@ int parameterIndex (const std::string& id)
 
     return static_cast<int> (found - ids.begin());
 }
+
+void followNotes (KeyTimeline& timeline, const std::vector<HostMidiEvent>& midi, double blockStart)
+{
+    for (const auto& event : midi)
+    {
+        const auto type = event.bytes[0] & 0xf0;
+        const auto position = blockStart + event.deltaFrames;
+
+        if (type == 0x90 && event.bytes[2] > 0)
+            timeline.noteOn (event.bytes[1], position);
+        else if (type == 0x80 || type == 0x90)
+            timeline.noteOff (event.bytes[1], position);
+    }
+}

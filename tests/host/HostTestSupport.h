@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/HostedPlugin.h"
+#include "support/KeyTimeline.h"
 
 #include <cstdint>
 #include <string>
@@ -48,3 +49,7 @@ bool isWellFormedMidi (const HostMidiEvent& event);
 
 /** Controller or pitch-bend messages among the events. */
 bool sendsController (const std::vector<HostMidiEvent>& events);
+
+/** Passes a block's note messages to the timeline, at the block's start plus their offsets;
+    a note-on of velocity 0 is a note-off. */
+void followNotes (KeyTimeline& timeline, const std::vector<HostMidiEvent>& midi, double blockStart);

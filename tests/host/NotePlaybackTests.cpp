@@ -5,7 +5,6 @@
 #include "host/HostWindow.h"
 #include "phonemes/PhonemTable.h"
 #include "support/CollidingScripts.h"
-#include "support/KeyTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +50,7 @@ public:
     {
         const auto midi = plugin.processBlock (numSamples);
 
-        for (const auto& event : midi)
-        {
-            const auto type = event.bytes[0] & 0xf0;
-            const auto position = static_cast<double> (samplesSent + event.deltaFrames);
-
-            if (type == 0x90 && event.bytes[2] > 0)
-                timeline.noteOn (event.bytes[1], position);
-            else if (type == 0x80 || type == 0x90)
-                timeline.noteOff (event.bytes[1], position);
-        }
+        followNotes (timeline, midi, static_cast<double> (samplesSent));
 
         samplesSent += std::max (numSamples, 0);
         return midi;
