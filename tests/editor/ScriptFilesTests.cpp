@@ -192,7 +192,7 @@ std::string linkText (const juce::File& link)
 {
     char target[4096];
     const auto length = readlink (link.getFullPathName().toRawUTF8(), target, sizeof (target));
-    return length > 0 ? std::string (target, (size_t) length) : std::string();
+    return length > 0 ? std::string (target, static_cast<size_t> (length)) : std::string();
 }
 
 class ScriptFileBehindLinks : public ScriptFileFolder, public ::testing::WithParamInterface<LinkCase>

@@ -122,6 +122,20 @@ struct HandOverRun
     std::vector<std::vector<MidiEvent>> blocks;
     int block = 0;
 };
+
+/** Plays "sch uh / i" at 110 % from sample 0 for the given blocks, nearly every note-on
+    replaced by a random phoneme. */
+void playReplacingEveryNote (ReceiverFixture& receiver, int blocks)
+{
+    auto& processor = receiver.fixture.processor;
+    setPlainValue (processor, "vek_phonem_duration_", 110.0f);
+    setPlainValue (processor, "vek_phonem_randomization_", 100.0f);
+    processor.setMidiSequence (compile ("sch uh / i", 1.0));
+    std::srand (5);
+
+    for (int block = 0; block < blocks; ++block)
+        receiver.play ({ block * blockSize, blockSize, 120.0 });
+}
 } // namespace
 
 TEST (ReplacedSequence, EndsTheKeysItNeverStrikesAtOnceAndTheOthersWithinItsFirstPass)
@@ -204,21 +218,13 @@ TEST (ReplacedSequence, AnIdenticalReCompileChangesNothingThatIsHeard)
 
 TEST (ReplacedSequence, ReplacementsOfTheOldSequenceAreForgotten)
 {
-    const HandOverCase c { "random replacements", "sch uh / i", "a uh", 100.0f };
-
     for (int handOverBlock = 1; handOverBlock <= 94; ++handOverBlock)
     {
         ReceiverFixture receiver;
         auto& processor = receiver.fixture.processor;
-        setPlainValue (processor, "vek_phonem_duration_", 110.0f);
-        setPlainValue (processor, "vek_phonem_randomization_", c.randomPercent);
-        processor.setMidiSequence (compile (c.before, 1.0));
-        std::srand (5);
+        playReplacingEveryNote (receiver, handOverBlock);
 
-        for (int block = 0; block < handOverBlock; ++block)
-            receiver.play ({ block * blockSize, blockSize, 120.0 });
-
-        const auto replacement = compile (c.after, 1.0);
+        const auto replacement = compile ("a uh", 1.0);
         processor.setMidiSequence (replacement);
         receiver.play ({ handOverBlock * blockSize, blockSize, 120.0 });
 
@@ -238,13 +244,7 @@ TEST (ReplacedSequence, ARederivationKeepsTheReplacementsForTheirNoteOffs)
     {
         ReceiverFixture receiver;
         auto& processor = receiver.fixture.processor;
-        setPlainValue (processor, "vek_phonem_duration_", 110.0f);
-        setPlainValue (processor, "vek_phonem_randomization_", 100.0f);
-        processor.setMidiSequence (compile ("sch uh / i", 1.0));
-        std::srand (5);
-
-        for (int block = 0; block < changeBlock; ++block)
-            receiver.play ({ block * blockSize, blockSize, 120.0 });
+        playReplacingEveryNote (receiver, changeBlock);
 
         const auto replaced = processor.startedNotes;
         setPlainValue (processor, "vek_phonem_duration_", 100.0f);
