@@ -117,15 +117,5 @@ void VekAudioProcessor::sendControllers (juce::MidiBuffer& midi, int sample, int
 
 void VekAudioProcessor::allNotesOff (juce::MidiBuffer& midi)
 {
-    if (! activeNotes.empty())
-    {
-        for (const auto note : activeNotes)
-            if (note > 0)
-                midi.addEvent (juce::MidiMessage::noteOff (midiChannel, note, 0.0f), 0);
-
-        activeNotes.clear();
-        currentEntry.store (nullptr);
-    }
-
-    startedNotes.clear();
+    playbackNotes.endAll (midi);
 }

@@ -1,18 +1,21 @@
 #include "processor/VekAudioProcessor.h"
 
 #include "processor/NoteOffDerivation.h"
+#include "processor/PlaybackSequence.h"
 
 namespace
 {
-std::bitset<128> keysOf (const PhonemEventSet& noteOns)
+/** The normalised "Phonem Dauer" a sequence's note-offs were derived with; -1 as compiled. */
+float derivedWith (const MidiSequence& sequence)
 {
-    std::bitset<128> keys;
+    const auto* derived = dynamic_cast<const PlaybackSequence*> (&sequence);
+    return derived != nullptr ? derived->derivedWith : -1.0f;
+}
 
-    for (const auto& on : noteOns)
-        if (on.note >= 0 && on.note < static_cast<int32_t> (keys.size()))
-            keys.set (static_cast<size_t> (on.note));
-
-    return keys;
+uint64_t handOverOf (const MidiSequence& sequence)
+{
+    const auto* derived = dynamic_cast<const PlaybackSequence*> (&sequence);
+    return derived != nullptr ? derived->handOver : 0;
 }
 } // namespace
 
@@ -30,16 +33,15 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::applyPhonemDuration (std::share
 
     // Everything but the input's playback events, which are derived anew from its note-ons.
     // The events come first: allocators serve their many small nodes faster before the maps' large blocks.
-    auto derived = std::make_shared<MidiSequence>();
+    auto derived = std::make_shared<PlaybackSequence>();
     derived->noteOns = sequence->noteOns;
     derived->playbackEvents = derivePlaybackEvents (derived->noteOns, sequence->length, normalisedDuration * 1.1f);
     derived->charToToken = sequence->charToToken;
     derived->charToMarker = sequence->charToMarker;
     derived->length = sequence->length;
     derived->derivedWith = normalisedDuration;
-    // Joining repeated notes leaves out strikes, never keys: the note-ons name every key played.
-    derived->struckNotes = keysOf (derived->noteOns);
     derived->handOver = handOver;
+    derived->spans = NoteSpans (derived->playbackEvents);
     return derived;
 }
 
@@ -56,11 +58,11 @@ std::shared_ptr<MidiSequence> VekAudioProcessor::withCurrentNoteDurations (std::
     const auto duration = phonemDurationParameter->getValue();
 
     // A sequence without note-ons has nothing to derive.
-    if (played == nullptr || played->noteOns.empty() || played->derivedWith == duration)
+    if (played == nullptr || played->noteOns.empty() || derivedWith (*played) == duration)
         return played;
 
     // The same notes and ids as before: no hand-over.
-    const auto derived = applyPhonemDuration (played, duration, played->handOver);
+    const auto derived = applyPhonemDuration (played, duration, handOverOf (*played));
 
     // Unless the window handed over a newer sequence meanwhile, which then stays and is played.
     if (std::atomic_compare_exchange_strong (&midiSequence, &played, derived))

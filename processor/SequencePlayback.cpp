@@ -45,12 +45,6 @@ bool playsNothing (const MidiSequence& sequence)
     return sequence.length == 0.0 || sequence.playbackEvents.empty();
 }
 
-bool strikes (const MidiSequence& sequence, int key)
-{
-    return ! playsNothing (sequence) && key >= 0 && key < static_cast<int> (sequence.struckNotes.size())
-        && sequence.struckNotes[static_cast<size_t> (key)];
-}
-
 int categoryOf (const PhonemEntry* entry)
 {
     return entry != nullptr ? static_cast<int> (entry->category) : 0;
@@ -82,17 +76,20 @@ float VekAudioProcessor::getVolume (int category) const
 void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, int startSample,
                                       double startBeat, double endBeat)
 {
+    playbackNotes.takeWindow (startBeat, endBeat, numSamples);
     const auto width = endBeat - startBeat;
 
     if (numSamples == 0 || width <= 0)
         return;
 
-    const auto sequence = withCurrentNoteDurations (std::atomic_load (&midiSequence));
+    // One sequence for the whole block, also when its window crosses the loop end.
+    const auto loaded = std::atomic_load (&midiSequence);
+    const auto sequence = withCurrentNoteDurations (loaded);
 
     if (sequence == nullptr)
         return;
 
-    releaseKeysNotStruckBy (midi, *sequence, startSample);
+    playbackNotes.follow (midi, *sequence, sequence != loaded, startBeat, startSample);
 
     if (playsNothing (*sequence))
         return;
@@ -112,12 +109,21 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
         const auto firstSamples = static_cast<int> (numSamples * frac);
         // Even when the loop end falls inside the first sample, the events before it
         // still play (on that sample): a dropped note-off would leave its note hanging.
-        generateMidi (midi, std::max (firstSamples, 1), startSample, s, loopLength);
-        generateMidi (midi, numSamples - firstSamples, startSample + firstSamples, 0.0, e);
+        playWindow (midi, *sequence, std::max (firstSamples, 1), startSample, s, loopLength);
+        playWindow (midi, *sequence, numSamples - firstSamples, startSample + firstSamples, 0.0, e);
         return;
     }
 
-    const auto& events = sequence->playbackEvents;
+    playWindow (midi, *sequence, numSamples, startSample, s, e);
+}
+
+void VekAudioProcessor::playWindow (juce::MidiBuffer& midi, const MidiSequence& sequence, int numSamples, int startSample,
+                                    double s, double e)
+{
+    if (numSamples == 0 || e - s <= 0)
+        return;
+
+    const auto& events = sequence.playbackEvents;
 
     for (auto it = firstEventAtOrAfter (events, s); it != events.end() && it->time < e; ++it)
     {
@@ -128,7 +134,7 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
         if (it->isNoteOn)
             playNoteOn (midi, *it, position);
         else
-            playNoteOff (midi, *it, position);
+            playbackNotes.release (midi, *it, position);
     }
 }
 
@@ -137,15 +143,16 @@ void VekAudioProcessor::playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& e
     const auto prevNote = currentNote.note;
     const auto prevVelocity = currentNote.velocity;
     currentNote = event;
+    auto replaced = false;
 
     // Draw order matters (tests pin it): overall test, overall pick, class test, class pick.
-    const auto replaceWith = [this, prevNote] (const PhonemEntry* row)
+    const auto replaceWith = [this, prevNote, &replaced] (const PhonemEntry* row)
     {
         if (row->note != prevNote)
         {
             currentNote.note = row->note;
             currentNote.entry = row;
-            startedNotes[currentNote.id] = row->note;
+            replaced = true;
         }
     };
 
@@ -163,66 +170,12 @@ void VekAudioProcessor::playNoteOn (juce::MidiBuffer& midi, const PhonemEvent& e
     if (currentNote.name == "-")
         currentNote.velocity = prevVelocity;
 
+    playbackNotes.strike (midi, event, currentNote.note, replaced, position);
+
     if (currentNote.note > 0)
     {
-        // A key still sounding (after a jump of the transport, a skipped pass, a new sequence
-        // or a replacement) is released first: a receiver that stacks a voice per note-on
-        // would otherwise keep one sounding past the stop.
-        if (! activeNotes.insert (currentNote.note).second)
-            midi.addEvent (juce::MidiMessage::noteOff (midiChannel, currentNote.note, 0.0f), position);
-
         currentEntry.store (currentNote.entry);
         midi.addEvent (juce::MidiMessage::noteOn (midiChannel, currentNote.note, currentNote.velocity), position);
         currentToken.store (event.tokenIndex);
     }
-}
-
-void VekAudioProcessor::playNoteOff (juce::MidiBuffer& midi, const PhonemEvent& event, int position)
-{
-    auto note = event.note;
-
-    if (const auto started = startedNotes.find (event.id); started != startedNotes.end())
-    {
-        note = started->second;
-        startedNotes.erase (started);
-    }
-
-    if (note > 0)
-        midi.addEvent (juce::MidiMessage::noteOff (midiChannel, note, event.velocity), position);
-
-    if (currentNote.note == note)
-        currentEntry.store (nullptr);
-
-    activeNotes.erase (note);
-}
-
-void VekAudioProcessor::releaseKeysNotStruckBy (juce::MidiBuffer& midi, const MidiSequence& sequence, int position)
-{
-    // Only once per hand-over; a sequence that plays nothing ends whatever still sounds.
-    if (sequence.handOver == playedHandOver && ! playsNothing (sequence))
-        return;
-
-    playedHandOver = sequence.handOver;
-
-    // The replaced sequence's note-offs never come: a key the new one never strikes would
-    // sound until the transport stops. A key it strikes ends at its own next note-off.
-    for (auto key = activeNotes.begin(); key != activeNotes.end();)
-    {
-        if (strikes (sequence, *key))
-        {
-            ++key;
-            continue;
-        }
-
-        if (*key > 0)
-            midi.addEvent (juce::MidiMessage::noteOff (midiChannel, *key, 0.0f), position);
-
-        if (currentNote.note == *key)
-            currentEntry.store (nullptr);
-
-        key = activeNotes.erase (key);
-    }
-
-    // The new sequence's ids are new: no note-off of the old one's replacements will come.
-    startedNotes.clear();
 }

@@ -2,13 +2,12 @@
 
 #include "phonemes/MidiSequence.h"
 #include "processor/LockFreeQueue.h"
+#include "processor/PlaybackNotes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 
 /** The plug-in's processor: parameters, settings, state block and MIDI playback. */
 class VekAudioProcessor : public juce::AudioProcessor
@@ -79,7 +78,6 @@ public:
     double sampleRate = 0.0;
     int midiChannel = 1;
     juce::CriticalSection stateLock;
-    std::unordered_set<int> activeNotes;
     juce::AudioProcessorValueTreeState parameters;
     juce::AudioProcessorParameterWithID* saveTriggerParameter = nullptr;
     juce::AudioProcessorParameterWithID* taktungParameter = nullptr;
@@ -87,16 +85,14 @@ public:
     juce::AudioProcessorParameterWithID* phonemDurationParameter = nullptr;
     float lastTaktung = -1.0f;
     float lastStaccato = -1.0f;
-    std::unordered_map<int, int> startedNotes;
     std::atomic<uint32_t> restoreCount { 0 };   // states restored so far; an open window follows each one
-    std::atomic<uint64_t> handOvers { 0 };      // sequences handed over so far, which numbers each one
-    uint64_t playedHandOver = 0;                // audio thread: the hand-over it last played
 
 private:
     std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration,
                                                        uint64_t handOver) const;
     std::shared_ptr<MidiSequence> withCurrentNoteDurations (std::shared_ptr<MidiSequence> played);
-    void releaseKeysNotStruckBy (juce::MidiBuffer& midi, const MidiSequence& sequence, int position);
+    void playWindow (juce::MidiBuffer& midi, const MidiSequence& sequence, int numSamples, int startSample,
+                     double startBeat, double endBeat);
     void addMissingParameterChildren (juce::ValueTree& state) const;
     void compileRestoredScript();
     void compileRestoredScriptOnMessageThread();
@@ -106,6 +102,9 @@ private:
     void forwardIncomingNotes (const juce::MidiBuffer& midi);
     int playPreviewEvents (juce::MidiBuffer& midi, int numSamples);
     void sendControllers (juce::MidiBuffer& midi, int sample, int numSamples);
+
+    std::atomic<uint64_t> handOvers { 0 };   // sequences handed over so far, which numbers each one
+    PlaybackNotes playbackNotes { midiChannel, currentEntry, currentNote };   // audio thread
 
     // Last, so that it is cleared before anything else goes: a compile posted by a restore
     // on another thread finds the processor gone.

@@ -48,7 +48,6 @@ TEST_F (BlockFixture, BlockOfNoSamplesDoesNothing)
     EXPECT_EQ (processor.popIncomingNote(), 0);
     EXPECT_FALSE (processor.isPlaying.load());
     EXPECT_EQ (processor.currentEntry.load(), nullptr);
-    EXPECT_TRUE (processor.activeNotes.empty());
 
     // Everything held back arrives with the next block that has samples.
     const auto next = eventsOf (fixture.playBlock (0, 64));
@@ -169,9 +168,8 @@ TEST_F (BlockFixture, StoppingEndsTheSoundingSequenceNotesOnce)
     EXPECT_EQ (processor.currentEntry.load(), nullptr);
     EXPECT_EQ (processor.playPosition.load(), 0.0);
     EXPECT_FALSE (processor.isPlaying.load());
-    EXPECT_TRUE (processor.activeNotes.empty());
-    EXPECT_TRUE (processor.startedNotes.empty());
 
+    // Nothing is left to end: the next stopped block sends nothing.
     EXPECT_TRUE (eventsOf (fixture.stoppedBlock (256)).empty());
 }
 
@@ -181,8 +179,7 @@ TEST_F (BlockFixture, NoPlayHeadOrNoPositionIsHandledAsStopped)
 
     for (const auto withPlayHead : { false, true })
     {
-        fixture.playBlock (0, 12500);
-        ASSERT_EQ (processor.activeNotes.size(), 2u);
+        ASSERT_EQ (noteOnsOf (fixture.playBlock (0, 12500)).size(), 2u);
 
         if (withPlayHead)
             fixture.playHead.position = {};
@@ -287,7 +284,7 @@ TEST_F (BlockFixture, OddTransportsStayDefined)
         EXPECT_EQ (processor.playPosition.load(), c.position);
 
         fixture.stoppedBlock (64);
-        EXPECT_TRUE (processor.activeNotes.empty());
+        EXPECT_TRUE (eventsOf (fixture.stoppedBlock (64)).empty()) << "the first stop ended everything";
     }
 }
 
@@ -299,7 +296,6 @@ TEST_F (BlockFixture, NegativeBlockSizeDoesNothing)
 
     EXPECT_TRUE (processBlock (processor, -1).isEmpty());
     EXPECT_FALSE (processor.isPlaying.load());
-    EXPECT_TRUE (processor.activeNotes.empty());
 
     // The controller change waits for the next block with samples.
     const auto next = eventsOf (fixture.playBlock (0, 64));

@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "ReferenceDerivation.h"
+#include "processor/PlaybackSequence.h"
 #include "support/CollidingScripts.h"
 #include "support/KeyTimeline.h"
 
@@ -261,8 +262,10 @@ TEST_F (DerivationFixture, SetMidiSequencePublishesTheDerivedSequenceWithTheDura
     const auto published = std::atomic_load (&processor.midiSequence);
     ASSERT_NE (published, compiled);
     EXPECT_EQ (published->playbackEvents.size(), 6u);
-    EXPECT_EQ (published->derivedWith, processor.phonemDurationParameter->getValue());
-    EXPECT_EQ (compiled->derivedWith, -1.0f);
+    const auto derived = std::dynamic_pointer_cast<const PlaybackSequence> (published);
+    ASSERT_NE (derived, nullptr);
+    EXPECT_EQ (derived->derivedWith, processor.phonemDurationParameter->getValue());
+    EXPECT_EQ (std::dynamic_pointer_cast<const PlaybackSequence> (compiled), nullptr);
 }
 
 TEST (NoteDurationHandOver, TheAudioThreadDerivesAgainOnlyWhenPhonemDauerMoved)
@@ -282,7 +285,7 @@ TEST (NoteDurationHandOver, TheAudioThreadDerivesAgainOnlyWhenPhonemDauerMoved)
     fixture.playBlock (3 * 512, 512);
     const auto rederived = std::atomic_load (&processor.midiSequence);
     ASSERT_NE (rederived, handedOver);
-    EXPECT_EQ (rederived->derivedWith, processor.phonemDurationParameter->getValue());
+    EXPECT_EQ (std::dynamic_pointer_cast<const PlaybackSequence> (rederived)->derivedWith, processor.phonemDurationParameter->getValue());
     EXPECT_TRUE (sameEvents (rederived->playbackEvents, processor.applyPhonemDuration (handedOver)->playbackEvents));
 
     fixture.playBlock (4 * 512, 512);

@@ -2,6 +2,7 @@
 // ReferenceDerivation: the same result as the plain one, and nothing moved but the collisions.
 #include "ProcessorTestSupport.h"
 #include "ReferenceDerivation.h"
+#include "processor/PlaybackSequence.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F (NoteOffPlacement, SameResultAsTheStraightforwardDerivation)
         ASSERT_TRUE (sameEvents (derived->playbackEvents, expected.playbackEvents))
             << "round " << round << ", " << derived->playbackEvents.size() << " events";
         ASSERT_TRUE (sameEvents (derived->noteOns, compiled->noteOns));
-        ASSERT_EQ (derived->derivedWith, duration);
+        ASSERT_EQ (std::dynamic_pointer_cast<const PlaybackSequence> (derived)->derivedWith, duration);
     }
 }
 

@@ -19,6 +19,7 @@ struct Scenario
     const char* script;
     int numBlocks;
     float randomPercent;   // "Phonem Zufall"
+    bool strikesSoundingKeys;   // a jump ends what no longer sounds before anything is struck
     BlockSource next;
 };
 
@@ -32,21 +33,21 @@ const char* const longNotesOverShortOnes = "a / e i o u b d g k m n p r s t f w 
                                            "o / u i e a b d g k m n p r s t f w sch ch l ng h";
 
 const Scenario scenarios[] = {
-    { "windows that jump back", overlappingRepeats, 3000, 0.0f, [] (int block, std::mt19937& random)
+    { "windows that jump back", overlappingRepeats, 3000, 0.0f, false, [] (int block, std::mt19937& random)
       {
           const auto back = block % 7 == 6 ? std::uniform_int_distribution<int64_t> (1, 2 * loopSamples) (random) : 0;
           return HostBlock { std::max<int64_t> (0, block * 512 - back), 512, 120.0 };
       } },
-    { "windows that skip whole passes", overlappingRepeats, 3000, 0.0f, [] (int block, std::mt19937& random)
+    { "windows that skip whole passes", overlappingRepeats, 3000, 0.0f, false, [] (int block, std::mt19937& random)
       {
           return HostBlock { block * 512 + (block / 5) * std::uniform_int_distribution<int64_t> (loopSamples, 3 * loopSamples) (random),
                              block % 9 == 0 ? 4096 : 512, 120.0 };
       } },
-    { "tempi alternating between 1 and 999 BPM", overlappingRepeats, 10000, 0.0f, [] (int block, std::mt19937&)
+    { "tempi alternating between 1 and 999 BPM", overlappingRepeats, 10000, 0.0f, false, [] (int block, std::mt19937&)
       {
           return HostBlock { block * 512, 512, block % 2 == 0 ? 1.0 : 999.0 };
       } },
-    { "random replacement picking sounding keys", longNotesOverShortOnes, 10000, 100.0f, [] (int block, std::mt19937&)
+    { "random replacement picking sounding keys", longNotesOverShortOnes, 10000, 100.0f, true, [] (int block, std::mt19937&)
       {
           return HostBlock { block * 512, 512, 120.0 };
       } },
@@ -75,7 +76,7 @@ TEST (Restrike, AKeyIsReleasedBeforeItIsStruckAgainAndTheStopEndsEveryNote)
         EXPECT_EQ (receiver.timeline.getRestruckKeys(), 0);
         EXPECT_TRUE (receiver.timeline.getSounding().empty());
         EXPECT_TRUE (receiver.timeline.keysWithSurplusNoteOns().empty());
-        EXPECT_GT (receiver.releasesBeforeAStrike, 0) << "the scenario strikes sounding keys";
+        EXPECT_EQ (receiver.releasesBeforeAStrike > 0, scenario.strikesSoundingKeys);
     }
 }
 
@@ -89,11 +90,13 @@ TEST (Restrike, ReleaseOfASoundingKeyComesOnTheSampleOfTheNewStrike)
     // "a" sounds from 0 to 0.55; the transport jumps back to 0 at beat 0.25.
     receiver.play ({ 0, 6000, 120.0 });
     const auto midi = eventsOf (processBlock (processor, 512));
+    receiver.follow (midi);
     ASSERT_EQ (midi.size(), 2u);
     EXPECT_EQ (midi[0].bytes, (std::vector<uint8_t> { 0x80, static_cast<uint8_t> (noteOf ("a")), 0 }));
     EXPECT_EQ (midi[1].bytes, (std::vector<uint8_t> { 0x90, static_cast<uint8_t> (noteOf ("a")), 127 }));
     EXPECT_EQ (samplesOf (midi), (std::vector<int> { 0, 0 }));
-    EXPECT_EQ (processor.activeNotes, (std::unordered_set<int> { noteOf ("a") }));
+    ASSERT_EQ (receiver.timeline.getSounding().size(), 1u);
+    EXPECT_EQ (receiver.timeline.getSounding().begin()->first, noteOf ("a"));
 }
 
 TEST (CollidingScriptsPlayback, EveryNoteOnIsEndedByItsOwnNoteOffBeforeItsKeySoundsAgain)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -18,7 +19,27 @@ struct PlaybackFixture : public ::testing::Test
     {
         juce::MidiBuffer midi;
         processor.generateMidi (midi, numSamples, 0, startBeat, endBeat);
-        return eventsOf (midi);
+        const auto events = eventsOf (midi);
+
+        for (const auto& e : events)
+        {
+            if (e.isNoteOn())
+                heard.noteOn (e.note(), startBeat);
+            else if (e.isNoteOff())
+                heard.noteOff (e.note(), startBeat);
+        }
+
+        return events;
+    }
+
+    std::set<int> soundingKeys() const
+    {
+        std::set<int> keys;
+
+        for (const auto& [key, start] : heard.getSounding())
+            keys.insert (key);
+
+        return keys;
     }
 
     std::vector<MidiEvent> playNoteOns (double startBeat, double endBeat, int numSamples)
@@ -31,6 +52,7 @@ struct PlaybackFixture : public ::testing::Test
 
     VekAudioProcessor processor;
     std::shared_ptr<MidiSequence> compiled;
+    KeyTimeline heard;
 };
 
 struct SoundingNote
@@ -179,7 +201,6 @@ TEST_F (PlaybackFixture, NothingIsSentWithoutSomethingToPlay)
     }
 
     EXPECT_EQ (processor.currentEntry.load(), nullptr);
-    EXPECT_TRUE (processor.activeNotes.empty());
 }
 
 TEST_F (PlaybackFixture, PublishesTheSoundingPhonemAndWord)
@@ -190,17 +211,17 @@ TEST_F (PlaybackFixture, PublishesTheSoundingPhonemAndWord)
     play (0.0, 0.25, 512);
     EXPECT_EQ (processor.currentEntry.load(), findByName ("a"));
     EXPECT_EQ (processor.currentToken.load(), 0);
-    EXPECT_EQ (processor.activeNotes, (std::unordered_set<int> { noteOf ("a") }));
+    EXPECT_EQ (soundingKeys(), (std::set<int> { noteOf ("a") }));
 
     play (0.25, 0.75, 512);  // a's note-off at 0.275, then "sch"
     EXPECT_EQ (processor.currentEntry.load(), findByName ("sch"));
     EXPECT_EQ (processor.currentToken.load(), 1);
-    EXPECT_EQ (processor.activeNotes, (std::unordered_set<int> { noteOf ("sch") }));
+    EXPECT_EQ (soundingKeys(), (std::set<int> { noteOf ("sch") }));
 
     play (0.75, 1.0, 512);  // sch's note-off at 0.775
     EXPECT_EQ (processor.currentEntry.load(), nullptr);
     EXPECT_EQ (processor.currentToken.load(), 1);
-    EXPECT_TRUE (processor.activeNotes.empty());
+    EXPECT_TRUE (soundingKeys().empty());
 }
 
 TEST_F (PlaybackFixture, RandomReplacementFollowsItsDrawsAndEndsTheNotesItStarted)
@@ -275,7 +296,10 @@ TEST_F (PlaybackFixture, RandomReplacementFollowsItsDrawsAndEndsTheNotesItStarte
         }
 
         EXPECT_EQ (playedNotes, expectedNotes);
-        EXPECT_TRUE (fresh.startedNotes.empty());
+        // Every replaced note was ended by its own note-off: a stop has nothing left to end.
+        juce::MidiBuffer stop;
+        fresh.allNotesOff (stop);
+        EXPECT_TRUE (stop.isEmpty());
 
         if (c.overallPercent == 100.0f)
         {
