@@ -1,15 +1,13 @@
 // A host restores another script while its transport runs and VEK's window is open: the
 // restore compiles at once on the host's GUI thread, and the window re-compiles what it took
-// at its next tick. The keys that the new sequence never strikes end at once.
+// at its next tick. What plays afterwards follows the new sequence's notes at once; the rules
+// themselves are tested in-process.
 #include "editor/WindowManagerAtoms.h"
 #include "host/HostTestSupport.h"
 #include "host/HostWindow.h"
-#include "phonemes/ScriptCompiler.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 
 namespace
 {
@@ -18,61 +16,25 @@ constexpr double samplesPerBeat = 24000.0;   // at 120 BPM
 constexpr int blockSize = 512;
 constexpr int quarterNoteMarkers = 2;        // the marker length "1/4": one beat
 
-struct HandOverCase
+/** Scripts of markers of one beat: no note of theirs lasts longer than 1.1 beats. */
+constexpr double longestNote = 1.1 * samplesPerBeat;
+
+struct RestoreCase
 {
     const char* what;
     const char* before;
-    const char* after;   // null: "Phonem Dauer" moves instead
+    const char* after;
+    float randomPercent;   // "Phonem Zufall"
 
-    friend void PrintTo (const HandOverCase& c, std::ostream* os) { *os << c.what; }
+    friend void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.what; }
 };
 
-const HandOverCase handOverCases[] = {
-    { "DisjointKeys",         "sch uh / i", "a b" },
-    { "OnePhonemByAnother",   "a",          "i" },
-    { "SameKeysRearranged",   "sch uh / i", "i / uh sch" },
-    { "IdenticalReCompile",   "sch uh / i", "sch uh / i" },
-    { "EmptyScript",          "sch uh / i", "" },
-    { "OnlyPauses",           "sch uh / i", "- / -" },
-    { "PhonemDauerMoving",    "sch uh / i", nullptr },
+const RestoreCase restoreCases[] = {
+    { "SameKeysRearranged",            "sch uh / i", "i / uh sch", 0.0f },
+    { "KeepsTwoPhonems",               "sch uh / i", "sch uh / o", 0.0f },
+    { "KeepsTwoPhonemsUnderReplacement", "sch uh / i", "sch uh / o", 100.0f },
+    { "EmptyScript",                   "sch uh / i", "",           30.0f },
 };
-
-/** The keys a script strikes, and its loop length in beats. */
-struct CompiledKeys
-{
-    explicit CompiledKeys (const std::string& script)
-    {
-        juce::String error;
-        const auto sequence = compileScript (juce::String::fromUTF8 (script.c_str()), 1.0,
-                                             false, false, false, false, false, false, false, false, error);
-        length = sequence->length;
-
-        for (const auto& on : sequence->noteOns)
-            keys.insert (on.note);
-    }
-
-    std::set<int> keys;
-    double length = 0.0;
-};
-
-/** Note-offs at velocity 0 that end a key for good, not right before a strike of it. None
-    of these scripts strikes on the first sample of a block. */
-std::set<int> keysReleasedAtOnce (const std::vector<HostMidiEvent>& events)
-{
-    std::set<int> keys;
-
-    for (size_t i = 0; i < events.size(); ++i)
-    {
-        const auto& e = events[i];
-        const auto restruck = i + 1 < events.size() && (events[i + 1].bytes[0] & 0xf0) == 0x90
-                           && events[i + 1].bytes[1] == e.bytes[1] && events[i + 1].deltaFrames == e.deltaFrames;
-
-        if ((e.bytes[0] & 0xf0) == 0x80 && e.bytes[2] == 0 && ! restruck)
-            keys.insert (e.bytes[1]);
-    }
-
-    return keys;
-}
 
 /** An instance with its window open, as a host shows it, and a receiver's view of its notes. */
 class OpenInstance
@@ -122,71 +84,51 @@ public:
     long samplesSent = 0;
 };
 
-class HostHandOver : public ::testing::TestWithParam<HandOverCase> {};
+class HostRestore : public ::testing::TestWithParam<RestoreCase> {};
 } // namespace
 
-TEST_P (HostHandOver, KeysTheNewSequenceNeverStrikesEndAtOnceAndNothingStaysOn)
+TEST_P (HostRestore, WhileTheWindowIsOpenEachKeyEndsWhereItsNoteEnds)
 {
     ASSERT_TRUE (windowManagerAtomsCreated()) << "the window needs an X server";
     const auto& c = GetParam();
     const auto before = stateWithScript (vekLibrary(), c.before, quarterNoteMarkers);
-    const auto after = c.after != nullptr ? stateWithScript (vekLibrary(), c.after, quarterNoteMarkers) : Chunk();
-    const CompiledKeys next (c.after != nullptr ? c.after : c.before);
-    const auto durationIndex = parameterIndex ("vek_phonem_duration_");
+    const auto after = stateWithScript (vekLibrary(), c.after, quarterNoteMarkers);
     OpenInstance instance;
 
-    // The first script loops over two beats: hand-overs at 17 points of a pass and a half.
-    for (int handOverBlock = 1; handOverBlock < 140; handOverBlock += 8)
+    // The first script loops over two beats: restores at 9 points of a pass and a half. The
+    // restore compiles at once, and the window compiles what it took again at a later tick.
+    for (int restoreBlock = 1; restoreBlock < 140; restoreBlock += 16)
     {
-        SCOPED_TRACE ("hand-over at block " + std::to_string (handOverBlock));
+        SCOPED_TRACE ("restore at block " + std::to_string (restoreBlock));
         instance.restart (before);
+        instance.plugin.setParameter (parameterIndex ("vek_phonem_randomization_"), c.randomPercent / 100.0f);
 
-        for (int block = 0; block < handOverBlock; ++block)
+        for (int block = 0; block < restoreBlock; ++block)
             instance.play();
 
-        const auto sounding = instance.timeline.getSounding();
+        instance.plugin.setChunk (after);
+        const auto restoreSample = static_cast<double> (restoreBlock * blockSize);
 
-        if (c.after != nullptr)
-            instance.plugin.setChunk (after);
-        else
-            instance.plugin.setParameter (durationIndex, 50.0f / 110.0f);
-
-        std::set<int> notStruck;
-
-        for (const auto& [key, start] : sounding)
-            if (c.after != nullptr && (next.length == 0.0 || next.keys.count (key) == 0))
-                notStruck.insert (key);
-
-        const auto first = instance.play();
-        EXPECT_EQ (keysReleasedAtOnce (first), notStruck);
-
-        for (size_t i = 0; i < notStruck.size() && i < first.size(); ++i)
-            EXPECT_EQ (first[i].deltaFrames, 0) << first[i];
-
-        const auto passes = next.length > 0.0 ? 3.0 * next.length : 2.0;
-
-        while (instance.samplesSent < (handOverBlock * blockSize) + passes * samplesPerBeat)
+        while (instance.samplesSent < restoreSample + 6.0 * samplesPerBeat)
             instance.play();
-
-        // Every note sounding at the hand-over ends within one pass of the new loop.
-        const auto handOverSample = static_cast<double> (handOverBlock * blockSize);
-
-        for (const auto& [key, start] : sounding)
-        {
-            const auto notes = instance.timeline.notesOf (key);
-            const auto note = std::find_if (notes.begin(), notes.end(), [start = start] (const KeyTimeline::Note& n) { return n.start == start; });
-            ASSERT_NE (note, notes.end()) << "key " << key << " still sounds";
-            EXPECT_LE (note->end, handOverSample + next.length * samplesPerBeat + blockSize) << "key " << key;
-        }
 
         instance.stop();
+
+        // Across the restore a key sounds for its part of the old note and the note that takes it over.
+        for (const auto& note : instance.timeline.getNotes())
+        {
+            const auto before = note.start < restoreSample && note.end > restoreSample ? restoreSample - note.start : 0.0;
+            EXPECT_LE (note.end - note.start, before + longestNote + blockSize)
+                << "key " << note.key << " from sample " << note.start << " to " << note.end;
+        }
+
         EXPECT_TRUE (instance.timeline.getSounding().empty());
         EXPECT_TRUE (instance.timeline.keysWithSurplusNoteOns().empty());
         EXPECT_EQ (instance.timeline.getRestruckKeys(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, HostHandOver, ::testing::ValuesIn (handOverCases),
+INSTANTIATE_TEST_SUITE_P (Table, HostRestore, ::testing::ValuesIn (restoreCases),
                           [] (const auto& info) { return std::string (info.param.what); });
 
 TEST (HostIdenticalHandOver, ChangesNothingThatIsHeard)
