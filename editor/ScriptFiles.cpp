@@ -184,13 +184,18 @@ bool writeScriptFile (const juce::File& file, const juce::String& script)
     if (! target.has_value())
         return false;
 
-    // Moving the written file into place would delete an empty folder standing there.
-    if (target->isDirectory())
+    // Moving the written file into place would put it where a named pipe, a socket or a
+    // device node stood, or delete an empty folder: only a regular file is replaced. When
+    // it cannot be told what stands there, nothing is.
+    struct stat existing {};
+    const auto isNew = stat (target->getFullPathName().toRawUTF8(), &existing) != 0;
+
+    if (isNew ? errno != ENOENT : ! isRegularFile (existing))
         return false;
 
     // The rename asks only the folder's permission, so it would replace a file that the
     // user may not write.
-    if (target->exists() && ! mayWrite (*target))
+    if (! isNew && ! mayWrite (*target))
         return false;
 
     juce::TemporaryFile temporary (*target, juce::TemporaryFile::useHiddenFile);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -130,7 +131,7 @@ class UnreadableScriptFile : public ScriptFileFolder, public ::testing::WithPara
 TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 {
     const auto source = GetParam().prepare (folder.getFile());
-    const ScopedFaultCondition condition (GetParam().condition);
+    const ScopedFaultCondition condition (GetParam().condition, source);
 
     if (! condition.holds())
         GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
@@ -147,11 +148,13 @@ TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
 {
     const auto target = GetParam().prepare (folder.getFile());
     const auto before = contents();
-    const auto previous = bytesOf (target);
-    const auto wasFile = target.existsAsFile();
+    const auto type = fileType (target);
+    // Only a regular file is read here: a pipe would wait in open() for ever.
+    const auto wasFile = type == S_IFREG;
+    const auto previous = wasFile ? bytesOf (target) : Bytes();
 
     {
-        const ScopedFaultCondition condition (GetParam().condition);
+        const ScopedFaultCondition condition (GetParam().condition, target);
 
         if (! condition.holds())
             GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
@@ -160,13 +163,14 @@ TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
         EXPECT_FALSE (writeScriptFile (target, "uh a / m"));
     }
 
-    // No half-written file replaces the old one, and no temporary file stays behind.
+    // No half-written file replaces the old one or what else stood there (a pipe, a device),
+    // and no temporary file stays behind.
     EXPECT_EQ (contents(), before);
-    EXPECT_EQ (target.existsAsFile(), wasFile);
-    EXPECT_EQ (bytesOf (target), previous);
+    EXPECT_EQ (fileType (target), type);
 
     if (wasFile)
     {
+        EXPECT_EQ (bytesOf (target), previous);
         EXPECT_EQ (juce::String::createStringFromData (previous.data(), (int) previous.size()), previousContent());
     }
 }
