@@ -37,6 +37,11 @@ private:
 
 bool isRegularFile (const struct stat& info) { return S_ISREG (info.st_mode); }
 
+// A script is text of some kilobytes. Far larger files are refused unread: reading them would
+// hold the window for minutes, and from 2 GiB on JUCE's decoding gives the empty text or a
+// fragment, since it takes the size as an int.
+constexpr size_t largestScript = 16 * 1024 * 1024;
+
 bool writeAll (int fd, const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
@@ -107,7 +112,8 @@ bool readRegularFile (const char* path, juce::MemoryOutputStream& bytes)
     // named pipe does not wait for a writer, and the descriptor itself tells what was opened.
     const Descriptor file (open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (file.get() < 0 || fstat (file.get(), &info) != 0 || ! isRegularFile (info))
+    if (file.get() < 0 || fstat (file.get(), &info) != 0 || ! isRegularFile (info)
+        || info.st_size > static_cast<off_t> (largestScript))
         return false;
 
     // O_NONBLOCK stays: a file on disk reads the same, and a read that would have to wait
@@ -120,7 +126,9 @@ bool readRegularFile (const char* path, juce::MemoryOutputStream& bytes)
 
         if (got > 0)
         {
-            if (! bytes.write (buffer, static_cast<size_t> (got)))
+            // A file may grow while it is read, and one of /proc may be larger than it says.
+            if (bytes.getDataSize() + static_cast<size_t> (got) > largestScript
+                || ! bytes.write (buffer, static_cast<size_t> (got)))
                 return false;
         }
         else if (got == 0)

@@ -9,7 +9,7 @@
     valid UTF-8. Symbolic links are followed. Only a regular file is read: one that
     is missing, cannot be opened or fails while it is read, and anything else (a
     folder, a named pipe, a device, a socket) gives no text at all, without waiting;
-    an empty file gives the empty text.
+    so does a file larger than 16 MiB, which is not read. An empty file gives the empty text.
 */
 std::optional<juce::String> readScriptFile (const juce::File& file);
 

@@ -154,6 +154,13 @@ HangWatchdog::~HangWatchdog()
     watcher.join();
 }
 
+juce::File sparseFile (const juce::File& f, juce::int64 size)
+{
+    fileWith (f, "uh a");
+    truncate (f.getFullPathName().toRawUTF8(), static_cast<off_t> (size));
+    return f;
+}
+
 juce::File symbolicLink (const juce::File& link, const char* target)
 {
     link.getParentDirectory().createDirectory();
@@ -252,6 +259,20 @@ std::vector<FileFault> unreadableFiles()
               return symbolicLink (folder.getChildFile ("link.txt"), "missing.txt");
           } },
         { "a link loop", linkLoop },
+        { "one byte larger than a script may be", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), largestScriptFile + 1);
+          } },
+        // JUCE takes the size of a text as an int: from 2 GiB on it gives the empty text,
+        // from 4 GiB on a fragment of it.
+        { "3 GiB", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), juce::int64 (3) << 30);
+          } },
+        { "a few bytes above 4 GiB", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), (juce::int64 (4) << 30) + 5);
+          } },
     }, nonRegularFiles());
 }
 

@@ -68,8 +68,9 @@ private:
     std::thread watcher;
 };
 
-/** Files that cannot be read: missing, a folder, no read permission, a read error, and
-    everything that is not a regular file (named pipe, device, socket), also behind links.
+/** Files that cannot be read: missing, a folder, no read permission, a read error, larger
+    than largestScriptFile, and everything that is not a regular file (named pipe, device,
+    socket), also behind links.
 */
 std::vector<FileFault> unreadableFiles();
 
@@ -84,6 +85,14 @@ const char* previousContent();
 
 /** The type bits of what stands at the file, links followed (S_IFREG, S_IFIFO, ...); 0 for nothing. */
 mode_t fileType (const juce::File&);
+
+/** The largest script file that is read: far above any script, far below what breaks JUCE. */
+constexpr juce::int64 largestScriptFile = 16 * 1024 * 1024;
+
+/** Makes a file of the size that begins with the text "uh a" and holds zero bytes after it,
+    sparse, so that even gigabytes take no disk.
+*/
+juce::File sparseFile (const juce::File& file, juce::int64 size);
 
 /** Makes a symbolic link at the link's place with exactly this text as its target. */
 juce::File symbolicLink (const juce::File& link, const char* target);

@@ -143,6 +143,16 @@ TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 
 INSTANTIATE_TEST_SUITE_P (Table, UnreadableScriptFile, ::testing::ValuesIn (unreadableFiles()));
 
+// The largest file that is read at all; one byte more is refused (among the unreadable files).
+TEST_F (ScriptFileFolder, ReadsAFileOfTheLargestSize)
+{
+    const auto source = sparseFile (file ("large.txt"), largestScriptFile);
+    ASSERT_EQ (source.getSize(), largestScriptFile);
+
+    // The zero bytes after the text end it, as JUCE reads it.
+    EXPECT_EQ (readScriptFile (source), std::optional<juce::String> ("uh a"));
+}
+
 class UnwritableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
 
 TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
