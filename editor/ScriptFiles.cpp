@@ -234,8 +234,9 @@ bool writeScriptFile (const juce::File& file, const juce::String& script)
     // Moving the written file into place would put it where a named pipe, a socket or a
     // device node stood, or delete an empty folder: only a regular file is replaced. When
     // it cannot be told what stands there, nothing is.
+    const auto path = target->getFullPathName();
     struct stat existing {};
-    const auto isNew = stat (target->getFullPathName().toRawUTF8(), &existing) != 0;
+    const auto isNew = stat (path.toRawUTF8(), &existing) != 0;
 
     if (isNew ? errno != ENOENT : ! isRegularFile (existing))
         return false;

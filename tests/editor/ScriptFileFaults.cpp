@@ -53,9 +53,9 @@ juce::File socketFile (const juce::File& f)
     return f;
 }
 
-// A device node of the test's own; only a privileged process may make one, so the case
-// is skipped elsewhere. Its numbers are harmless should anything open it: the character
-// device of the numbers of /dev/null, and a block device of numbers that no driver takes.
+// A device node of the test's own, which only a privileged process may make (elsewhere the
+// case is skipped). Its numbers are harmless should anything open it: a character device
+// with the numbers of /dev/null, and a block device with numbers that no driver takes.
 juce::File deviceNode (const juce::File& f, mode_t type)
 {
     const auto device = type == S_IFCHR ? makedev (1, 3) : makedev (0, 0);
@@ -77,6 +77,7 @@ juce::File openFolder (const juce::File& folder)
     open.createDirectory();
     return withMode (open, 0777);
 }
+
 /** What is not a regular file, at the path itself or behind links: never read, never replaced. */
 std::vector<FileFault> nonRegularFiles()
 {
