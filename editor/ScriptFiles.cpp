@@ -20,20 +20,6 @@ juce::MemoryBlock scriptBytes (const juce::String& script)
     return bytes.getMemoryBlock();
 }
 
-bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    // Unbuffered, so that a short write shows in the result of the write itself;
-    // the flush then reports what the disk refused later.
-    juce::FileOutputStream out (file, 0);
-
-    if (! out.openedOk())
-        return false;
-
-    const auto written = bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize());
-    out.flush();
-    return written && out.getStatus().wasOk();
-}
-
 /** Owns an open file descriptor. */
 class Descriptor
 {
@@ -50,6 +36,64 @@ private:
 };
 
 bool isRegularFile (const struct stat& info) { return S_ISREG (info.st_mode); }
+
+// A script is text of some kilobytes. Far larger files are refused unread: reading them would
+// hold the window for minutes, and from 2 GiB on JUCE's decoding gives the empty text or a
+// fragment, since it takes the size as an int.
+constexpr size_t largestScript = 16 * 1024 * 1024;
+
+bool writeAll (int fd, const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto left = bytes.getSize();
+
+    while (left > 0)
+    {
+        const auto written = write (fd, data, left);
+
+        if (written < 0 && errno != EINTR)
+            return false;
+
+        if (written > 0)
+        {
+            data += written;
+            left -= static_cast<size_t> (written);
+        }
+    }
+
+    return true;
+}
+
+/** Gives the new file the owner, group and permission bits of the file that it replaces. */
+bool keepOwnerAndMode (int fd, const struct stat& replaced)
+{
+    // Only root may give a file to another user, anyone else at most a group of their own;
+    // what cannot be set stays the exporter's, as in any file the exporter makes.
+    if (fchown (fd, replaced.st_uid, replaced.st_gid) != 0)
+        juce::ignoreUnused (fchown (fd, static_cast<uid_t> (-1), replaced.st_gid));
+
+    // After the owner: a change of owner clears the set-user-ID bit.
+    return fchmod (fd, replaced.st_mode & 07777) == 0;
+}
+
+/** Makes the file, which must not exist yet, with the bytes in it; when it is to replace a
+    file, it takes that file's owner and mode before anything is written.
+*/
+bool writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes, const struct stat* replaced)
+{
+    // A new script gets what any program gives a new file: read and write for all, less the
+    // umask. One that replaces a file starts with no more than that file's bits, so that its
+    // text is not open to more users while it is written. O_EXCL follows no link put there.
+    const auto mode = replaced != nullptr ? (replaced->st_mode & 0777) : 0666;
+    const Descriptor out (open (file.getFullPathName().toRawUTF8(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode));
+
+    if (out.get() < 0 || (replaced != nullptr && ! keepOwnerAndMode (out.get(), *replaced)))
+        return false;
+
+    // A full disk may refuse the bytes only when they are flushed.
+    return writeAll (out.get(), bytes) && fsync (out.get()) == 0;
+}
 
 /** Appends the bytes of the regular file that the path names; false for anything else
     and for a read that fails.
@@ -68,7 +112,8 @@ bool readRegularFile (const char* path, juce::MemoryOutputStream& bytes)
     // named pipe does not wait for a writer, and the descriptor itself tells what was opened.
     const Descriptor file (open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (file.get() < 0 || fstat (file.get(), &info) != 0 || ! isRegularFile (info))
+    if (file.get() < 0 || fstat (file.get(), &info) != 0 || ! isRegularFile (info)
+        || info.st_size > static_cast<off_t> (largestScript))
         return false;
 
     // O_NONBLOCK stays: a file on disk reads the same, and a read that would have to wait
@@ -81,7 +126,9 @@ bool readRegularFile (const char* path, juce::MemoryOutputStream& bytes)
 
         if (got > 0)
         {
-            if (! bytes.write (buffer, static_cast<size_t> (got)))
+            // A file may grow while it is read, and one of /proc may be larger than it says.
+            if (bytes.getDataSize() + static_cast<size_t> (got) > largestScript
+                || ! bytes.write (buffer, static_cast<size_t> (got)))
                 return false;
         }
         else if (got == 0)
@@ -184,16 +231,22 @@ bool writeScriptFile (const juce::File& file, const juce::String& script)
     if (! target.has_value())
         return false;
 
-    // Moving the written file into place would delete an empty folder standing there.
-    if (target->isDirectory())
+    // Moving the written file into place would put it where a named pipe, a socket or a
+    // device node stood, or delete an empty folder: only a regular file is replaced. When
+    // it cannot be told what stands there, nothing is.
+    const auto path = target->getFullPathName();
+    struct stat existing {};
+    const auto isNew = stat (path.toRawUTF8(), &existing) != 0;
+
+    if (isNew ? errno != ENOENT : ! isRegularFile (existing))
         return false;
 
     // The rename asks only the folder's permission, so it would replace a file that the
     // user may not write.
-    if (target->exists() && ! mayWrite (*target))
+    if (! isNew && ! mayWrite (*target))
         return false;
 
     juce::TemporaryFile temporary (*target, juce::TemporaryFile::useHiddenFile);
-    return writeWholeFile (temporary.getFile(), scriptBytes (script))
+    return writeNewFile (temporary.getFile(), scriptBytes (script), isNew ? nullptr : &existing)
         && temporary.overwriteTargetFileWithTemporary();
 }

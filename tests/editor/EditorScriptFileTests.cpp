@@ -191,7 +191,7 @@ protected:
         const auto before = snapshot();
 
         {
-            const ScopedFaultCondition condition (GetParam().condition);
+            const ScopedFaultCondition condition (GetParam().condition, file);
 
             if (! condition.holds())
                 GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -52,6 +53,16 @@ juce::File socketFile (const juce::File& f)
     return f;
 }
 
+// A device node of the test's own, which only a privileged process may make (elsewhere the
+// case is skipped). Its numbers are harmless should anything open it: a character device
+// with the numbers of /dev/null, and a block device with numbers that no driver takes.
+juce::File deviceNode (const juce::File& f, mode_t type)
+{
+    const auto device = type == S_IFCHR ? makedev (1, 3) : makedev (0, 0);
+    mknod (f.getFullPathName().toRawUTF8(), type | 0666, device);
+    return f;
+}
+
 // Two links that name each other: following them never ends at a file.
 juce::File linkLoop (const juce::File& folder)
 {
@@ -66,7 +77,55 @@ juce::File openFolder (const juce::File& folder)
     open.createDirectory();
     return withMode (open, 0777);
 }
+
+/** What is not a regular file, at the path itself or behind links: never read, never replaced. */
+std::vector<FileFault> nonRegularFiles()
+{
+    return {
+        // Opened with no one at its other end, a pipe waits in open() for ever.
+        { "a named pipe", [] (const juce::File& folder) { return namedPipe (folder.getChildFile ("pipe.txt")); } },
+        { "a socket", [] (const juce::File& folder) { return socketFile (folder.getChildFile ("socket.txt")); } },
+        { "a character device", [] (const juce::File& folder) { return deviceNode (folder.getChildFile ("device.txt"), S_IFCHR); },
+          FaultCondition::deviceNodeMade },
+        { "a block device", [] (const juce::File& folder) { return deviceNode (folder.getChildFile ("device.txt"), S_IFBLK); },
+          FaultCondition::deviceNodeMade },
+        { "a link to a named pipe", [] (const juce::File& folder)
+          {
+              namedPipe (folder.getChildFile ("pipe"));
+              return symbolicLink (folder.getChildFile ("link.txt"), "pipe");
+          } },
+        { "a link chain to a named pipe", [] (const juce::File& folder)
+          {
+              namedPipe (folder.getChildFile ("pipe"));
+              symbolicLink (folder.getChildFile ("second"), "pipe");
+              return symbolicLink (folder.getChildFile ("link.txt"), "second");
+          } },
+        { "a link to a socket", [] (const juce::File& folder)
+          {
+              socketFile (folder.getChildFile ("socket"));
+              return symbolicLink (folder.getChildFile ("link.txt"), "socket");
+          } },
+        { "a link to a character device", [] (const juce::File& folder)
+          {
+              deviceNode (folder.getChildFile ("device"), S_IFCHR);
+              return symbolicLink (folder.getChildFile ("link.txt"), "device");
+          },
+          FaultCondition::deviceNodeMade },
+    };
+}
+
+std::vector<FileFault> together (std::vector<FileFault> faults, const std::vector<FileFault>& more)
+{
+    faults.insert (faults.end(), more.begin(), more.end());
+    return faults;
+}
 } // namespace
+
+mode_t fileType (const juce::File& f)
+{
+    struct stat info {};
+    return stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
 
 HangWatchdog::HangWatchdog (std::string what, std::chrono::seconds bound)
     : watcher ([this, what = std::move (what), bound]
@@ -96,6 +155,13 @@ HangWatchdog::~HangWatchdog()
     watcher.join();
 }
 
+juce::File sparseFile (const juce::File& f, juce::int64 size)
+{
+    fileWith (f, "uh a");
+    truncate (f.getFullPathName().toRawUTF8(), static_cast<off_t> (size));
+    return f;
+}
+
 juce::File symbolicLink (const juce::File& link, const char* target)
 {
     link.getParentDirectory().createDirectory();
@@ -110,7 +176,7 @@ struct ScopedFaultCondition::SavedState
     bool droppedRoot = false;
 };
 
-ScopedFaultCondition::ScopedFaultCondition (FaultCondition c)
+ScopedFaultCondition::ScopedFaultCondition (FaultCondition c, const juce::File& faultFile)
     : condition (c), saved (std::make_unique<SavedState>())
 {
     switch (condition)
@@ -136,6 +202,10 @@ ScopedFaultCondition::ScopedFaultCondition (FaultCondition c)
                 established = setrlimit (RLIMIT_FSIZE, &limit) == 0;
             }
             break;
+
+        case FaultCondition::deviceNodeMade:
+            established = fileType (faultFile) == S_IFCHR || fileType (faultFile) == S_IFBLK;
+            break;
     }
 }
 
@@ -158,7 +228,7 @@ const char* previousContent()
 
 std::vector<FileFault> unreadableFiles()
 {
-    return {
+    return together ({
         { "missing", [] (const juce::File& folder) { return folder.getChildFile ("missing.txt"); } },
         { "a folder", [] (const juce::File& folder)
           {
@@ -173,43 +243,43 @@ std::vector<FileFault> unreadableFiles()
           FaultCondition::noFilePermissions },
         // The kernel answers a read at address 0 of the process's memory with EIO.
         { "a read error", [] (const juce::File&) { return juce::File ("/proc/self/mem"); } },
-        // Opened without a writer, a pipe waits in open() for ever.
-        { "a named pipe with no writer", [] (const juce::File& folder) { return namedPipe (folder.getChildFile ("pipe.txt")); } },
         { "a device without end", [] (const juce::File&) { return juce::File ("/dev/zero"); } },
         // Read, it would give the empty text and empty the script.
         { "a device that reads as empty", [] (const juce::File&) { return juce::File ("/dev/null"); } },
-        { "a socket", [] (const juce::File& folder) { return socketFile (folder.getChildFile ("socket.txt")); } },
         { "a link to a folder", [] (const juce::File& folder)
           {
               folder.getChildFile ("folder").createDirectory();
               return symbolicLink (folder.getChildFile ("link.txt"), "folder");
           } },
-        { "a link to a named pipe", [] (const juce::File& folder)
-          {
-              namedPipe (folder.getChildFile ("pipe"));
-              return symbolicLink (folder.getChildFile ("link.txt"), "pipe");
-          } },
         { "a link to a device", [] (const juce::File& folder)
           {
               return symbolicLink (folder.getChildFile ("link.txt"), "/dev/zero");
-          } },
-        { "a link chain to a named pipe", [] (const juce::File& folder)
-          {
-              namedPipe (folder.getChildFile ("pipe"));
-              symbolicLink (folder.getChildFile ("second"), "pipe");
-              return symbolicLink (folder.getChildFile ("link.txt"), "second");
           } },
         { "a dangling link", [] (const juce::File& folder)
           {
               return symbolicLink (folder.getChildFile ("link.txt"), "missing.txt");
           } },
         { "a link loop", linkLoop },
-    };
+        { "one byte larger than a script may be", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), largestScriptFile + 1);
+          } },
+        // JUCE takes the size of a text as an int: from 2 GiB on it gives the empty text,
+        // from 4 GiB on a fragment of it.
+        { "3 GiB", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), juce::int64 (3) << 30);
+          } },
+        { "a few bytes above 4 GiB", [] (const juce::File& folder)
+          {
+              return sparseFile (folder.getChildFile ("large.txt"), (juce::int64 (4) << 30) + 5);
+          } },
+    }, nonRegularFiles());
 }
 
 std::vector<FileFault> unwritableFiles()
 {
-    return {
+    return together ({
         // JUCE alone would delete an empty folder here and put the file in its place.
         { "an empty folder in the way", [] (const juce::File& folder)
           {
@@ -263,7 +333,7 @@ std::vector<FileFault> unwritableFiles()
           FaultCondition::diskTakesNoBytes },
         { "full disk, a new file", [] (const juce::File& folder) { return folder.getChildFile ("new.txt"); },
           FaultCondition::diskTakesNoBytes },
-    };
+    }, nonRegularFiles());
 }
 
 void deleteScratchFolder (const juce::File& folder)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,7 +19,8 @@ enum class FaultCondition
 {
     none,
     noFilePermissions,  // as root, the operation runs with the rights of "nobody"
-    diskTakesNoBytes    // every write into a file fails, as on a full disk
+    diskTakesNoBytes,   // every write into a file fails, as on a full disk
+    deviceNodeMade      // the fault's file is a device node, which only a privileged process can make
 };
 
 /** One way for reading or writing a script file to fail, made inside a scratch folder. */
@@ -34,7 +37,8 @@ struct FileFault
 class ScopedFaultCondition
 {
 public:
-    explicit ScopedFaultCondition (FaultCondition);
+    /** The file is the one that the fault's preparation returned. */
+    ScopedFaultCondition (FaultCondition, const juce::File& faultFile);
     ~ScopedFaultCondition();
 
     /** False when this process cannot bring the condition about (then the case is skipped). */
@@ -64,18 +68,31 @@ private:
     std::thread watcher;
 };
 
-/** Files that cannot be read: missing, a folder, no read permission, a read error, and
-    everything that is not a regular file (named pipe, device, socket), also behind links.
+/** Files that cannot be read: missing, a folder, no read permission, a read error, larger
+    than largestScriptFile, and everything that is not a regular file (named pipe, device,
+    socket), also behind links.
 */
 std::vector<FileFault> unreadableFiles();
 
 /** Places that cannot be written: a folder in the way, a missing folder, no permission
-    for the folder or the file, a full disk, links that lead nowhere writable. Where a file
-    stands at the target, it holds previousContent().
+    for the folder or the file, a full disk, links that lead nowhere writable, and everything
+    that is not a regular file (named pipe, device, socket), also behind links. Where a
+    regular file stands at the target, it holds previousContent().
 */
 std::vector<FileFault> unwritableFiles();
 
 const char* previousContent();
+
+/** The type bits of what stands at the file, links followed (S_IFREG, S_IFIFO, ...); 0 for nothing. */
+mode_t fileType (const juce::File&);
+
+/** The largest script file that is read: far above any script, far below what breaks JUCE. */
+constexpr juce::int64 largestScriptFile = 16 * 1024 * 1024;
+
+/** Makes a file of the size that begins with the text "uh a" and holds zero bytes after it,
+    sparse, so that even gigabytes take no disk.
+*/
+juce::File sparseFile (const juce::File& file, juce::int64 size);
 
 /** Makes a symbolic link at the link's place with exactly this text as its target. */
 juce::File symbolicLink (const juce::File& link, const char* target);

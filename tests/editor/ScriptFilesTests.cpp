@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,7 +132,7 @@ class UnreadableScriptFile : public ScriptFileFolder, public ::testing::WithPara
 TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 {
     const auto source = GetParam().prepare (folder.getFile());
-    const ScopedFaultCondition condition (GetParam().condition);
+    const ScopedFaultCondition condition (GetParam().condition, source);
 
     if (! condition.holds())
         GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
@@ -141,17 +143,29 @@ TEST_P (UnreadableScriptFile, GivesNoTextRatherThanAnEmptyOne)
 
 INSTANTIATE_TEST_SUITE_P (Table, UnreadableScriptFile, ::testing::ValuesIn (unreadableFiles()));
 
+// The largest file that is read at all; one byte more is refused (among the unreadable files).
+TEST_F (ScriptFileFolder, ReadsAFileOfTheLargestSize)
+{
+    const auto source = sparseFile (file ("large.txt"), largestScriptFile);
+    ASSERT_EQ (source.getSize(), largestScriptFile);
+
+    // The zero bytes after the text end it, as JUCE reads it.
+    EXPECT_EQ (readScriptFile (source), std::optional<juce::String> ("uh a"));
+}
+
 class UnwritableScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<FileFault> {};
 
 TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
 {
     const auto target = GetParam().prepare (folder.getFile());
     const auto before = contents();
-    const auto previous = bytesOf (target);
-    const auto wasFile = target.existsAsFile();
+    const auto type = fileType (target);
+    // Only a regular file is read here: a pipe would wait in open() for ever.
+    const auto wasFile = type == S_IFREG;
+    const auto previous = wasFile ? bytesOf (target) : Bytes();
 
     {
-        const ScopedFaultCondition condition (GetParam().condition);
+        const ScopedFaultCondition condition (GetParam().condition, target);
 
         if (! condition.holds())
             GTEST_SKIP() << "this process cannot make the fault: " << GetParam().description;
@@ -160,18 +174,127 @@ TEST_P (UnwritableScriptFile, FailsAndLeavesWhatStoodThere)
         EXPECT_FALSE (writeScriptFile (target, "uh a / m"));
     }
 
-    // No half-written file replaces the old one, and no temporary file stays behind.
+    // No half-written file replaces the old one or what else stood there (a pipe, a device),
+    // and no temporary file stays behind.
     EXPECT_EQ (contents(), before);
-    EXPECT_EQ (target.existsAsFile(), wasFile);
-    EXPECT_EQ (bytesOf (target), previous);
+    EXPECT_EQ (fileType (target), type);
 
     if (wasFile)
     {
+        EXPECT_EQ (bytesOf (target), previous);
         EXPECT_EQ (juce::String::createStringFromData (previous.data(), (int) previous.size()), previousContent());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, UnwritableScriptFile, ::testing::ValuesIn (unwritableFiles()));
+
+struct stat statusOf (const juce::File& f)
+{
+    struct stat info {};
+    stat (f.getFullPathName().toRawUTF8(), &info);
+    return info;
+}
+
+/** The permission bits as they are written in a shell, for readable failures. */
+std::string modeText (mode_t mode)
+{
+    char text[8];
+    std::snprintf (text, sizeof (text), "%04o", static_cast<unsigned int> (mode & 07777));
+    return text;
+}
+
+struct ModeCase
+{
+    friend void PrintTo (const ModeCase& c, std::ostream* os) { *os << c.description; }
+
+    const char* description;
+    mode_t mode;
+    bool behindLink;
+    bool anotherUsersFile;   // owned by "nobody", in a folder that everyone may write
+};
+
+class ScriptFileKeepsItsMode : public ScriptFileFolder, public ::testing::WithParamInterface<ModeCase> {};
+
+// The file renamed into place is a new one: left to itself, it would make a private script
+// readable by everyone, and another user's file the exporter's.
+TEST_P (ScriptFileKeepsItsMode, KeepsThePermissionsOwnerAndGroup)
+{
+    const auto& c = GetParam();
+    const auto named = file ("script.txt");
+    writeBytes (named, Bytes (64, 'x'));
+    ASSERT_EQ (chmod (named.getFullPathName().toRawUTF8(), c.mode), 0);
+
+    if (c.anotherUsersFile)
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root may give a file to another user";
+
+        ASSERT_EQ (chmod (folder.getFile().getFullPathName().toRawUTF8(), 0777), 0);
+        ASSERT_EQ (chown (named.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    const auto before = statusOf (named);
+    const auto path = c.behindLink ? symbolicLink (file ("link.txt"), "script.txt") : named;
+
+    ASSERT_TRUE (writeScriptFile (path, "uh a"));
+
+    const auto after = statusOf (named);
+    EXPECT_EQ (bytesOf (named), (Bytes { 'u', 'h', ' ', 'a' }));
+    EXPECT_EQ (modeText (after.st_mode), modeText (c.mode));
+    EXPECT_EQ (after.st_uid, before.st_uid);
+    EXPECT_EQ (after.st_gid, before.st_gid);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ScriptFileKeepsItsMode, ::testing::Values (
+    ModeCase { "a private file", 0600, false, false },
+    ModeCase { "a file the group may read", 0640, false, false },
+    ModeCase { "a private file behind a link", 0600, true, false },
+    ModeCase { "a file the group may read, behind a link", 0640, true, false },
+    ModeCase { "a file the group may write, behind a link", 0664, true, false },
+    ModeCase { "another user's file that everyone may write", 0666, false, true },
+    ModeCase { "another user's file behind a link", 0640, true, true }));
+
+/** Sets the process's umask for its lifetime. */
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask (mode_t mask) : previous (umask (mask)) {}
+    ~ScopedUmask() { umask (previous); }
+    ScopedUmask (const ScopedUmask&) = delete;
+    ScopedUmask& operator= (const ScopedUmask&) = delete;
+
+private:
+    mode_t previous;
+};
+
+struct NewFileCase
+{
+    friend void PrintTo (const NewFileCase& c, std::ostream* os) { *os << "umask " << modeText (c.mask); }
+
+    mode_t mask;
+    mode_t expected;
+};
+
+class NewScriptFile : public ScriptFileFolder, public ::testing::WithParamInterface<NewFileCase> {};
+
+// As every program makes a file: read and write for all, less what the umask takes away.
+TEST_P (NewScriptFile, GetsTheUsualModeForTheUmask)
+{
+    const auto target = file ("new.txt");
+
+    {
+        const ScopedUmask mask (GetParam().mask);
+        ASSERT_TRUE (writeScriptFile (target, "uh a"));
+    }
+
+    EXPECT_EQ (modeText (statusOf (target).st_mode), modeText (GetParam().expected));
+    EXPECT_EQ (contents(), juce::StringArray ("new.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, NewScriptFile, ::testing::Values (
+    NewFileCase { 022, 0644 },
+    NewFileCase { 002, 0664 },
+    NewFileCase { 077, 0600 }));
 
 /** A path that reaches the script file through symbolic links. */
 struct LinkedPath
