@@ -36,6 +36,13 @@ std::unique_ptr<PhonemEvent> previewEvent (const PhonemEntry& row, bool noteOn)
     event->name = row.scriptName;
     return event;
 }
+
+/** The keyboard is played with the mouse while the script is typed: a click on it leaves the
+    keyboard focus where it was, so the next keys still reach the script. Tab still reaches it. */
+void keepFocusInScriptOnClick (juce::Button& button)
+{
+    button.setMouseClickGrabsKeyboardFocus (false);
+}
 } // namespace
 
 PhonemKeyboard::PhonemKeyboard (VekAudioProcessor& p, VEKEditor& e)
@@ -52,6 +59,7 @@ PhonemKeyboard::PhonemKeyboard (VekAudioProcessor& p, VEKEditor& e)
         toggle->setButtonText (juce::translate (text));
         toggle->addListener (this);
         toggle->setToggleState (true, juce::dontSendNotification);
+        keepFocusInScriptOnClick (*toggle);
         toggle->setBounds (bounds);
         return toggle;
     };
@@ -77,6 +85,7 @@ PhonemKeyboard::PhonemKeyboard (VekAudioProcessor& p, VEKEditor& e)
         button->setExplicitFocusOrder (i + 100);
         // Held from mouse-down, so the note-off follows the release even when dragged off.
         button->setTriggeredOnMouseDown (true);
+        keepFocusInScriptOnClick (*button);
         button->setBounds ((i % numColumns) * columnWidth + 12, (i / numColumns) * rowHeight + 22,
                            columnWidth - 4, rowHeight - 4);
         buttons.push_back (std::move (button));

@@ -4,11 +4,16 @@
 
 namespace
 {
-/** The decimal number at the start of the text, or 0 when there is none. JUCE's reader
-    would also take "nan" and "inf", which must never become a parameter value. A number
-    beyond single precision ("1e39") is read as the largest one; converted as it stands
-    it would be undefined. */
+/** The decimal number at the start of the text, or 0 when there is none. A number beyond
+    single precision ("1e39") is read as the largest one; converted as it stands it would
+    be undefined. */
 float leadingNumber (const juce::String& text)
+{
+    return startsWithNumber (text) ? static_cast<float> (withinSinglePrecision (text.getDoubleValue())) : 0.0f;
+}
+} // namespace
+
+bool startsWithNumber (const juce::String& text)
 {
     auto p = text.getCharPointer();
     p.incrementToEndOfWhitespace();
@@ -17,12 +22,9 @@ float leadingNumber (const juce::String& text)
         ++p;
 
     const auto first = *p;
-    const auto startsNumber = juce::CharacterFunctions::isDigit (first)
-                           || (first == '.' && juce::CharacterFunctions::isDigit (*(p + 1)));
-
-    return startsNumber ? static_cast<float> (withinSinglePrecision (text.getDoubleValue())) : 0.0f;
+    return juce::CharacterFunctions::isDigit (first)
+        || (first == '.' && juce::CharacterFunctions::isDigit (*(p + 1)));
 }
-} // namespace
 
 double withinSinglePrecision (double value)
 {

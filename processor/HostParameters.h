@@ -19,6 +19,10 @@ namespace ParameterText
     float textToBend (const juce::String& text);
 }
 
+/** Whether the text starts with a decimal number, after blanks and a sign. JUCE's reader
+    would also take "nan" and "inf", which must never become a parameter value. */
+bool startsWithNumber (const juce::String& text);
+
 /** The value limited to the range of single precision, into which a parameter value is
     converted: the conversion of a value beyond it would be undefined. */
 double withinSinglePrecision (double value);

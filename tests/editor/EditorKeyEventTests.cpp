@@ -15,31 +15,13 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        for (int attempt = 0; attempt < 100 && ! editor->codeEditor->hasKeyboardFocus (true); ++attempt)
-        {
-            editor->codeEditor->grabKeyboardFocus();
-            pump (20);
-        }
-
-        ASSERT_TRUE (editor->codeEditor->hasKeyboardFocus (true));
+        ASSERT_TRUE (giveKeyboardFocus (*editor->codeEditor));
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
     }
 
-    /** One key as the window system delivers it: down, the key press, up. Returns whether it was used. */
-    bool typeKey (const juce::KeyPress& key)
-    {
-        peer->handleKeyUpOrDown (true);
-        const auto used = peer->handleKeyPress (key);
-        peer->handleKeyUpOrDown (false);
-        return used;
-    }
-
-    void type (const juce::String& text)
-    {
-        for (const auto c : text)
-            typeKey (juce::KeyPress (static_cast<int> (c), {}, c));
-    }
+    bool typeKey (const juce::KeyPress& key) { return ::typeKey (*peer, key); }
+    void type (const juce::String& text) { typeText (*peer, text); }
 
     juce::ComponentPeer* peer = nullptr;
 };

@@ -83,6 +83,19 @@ protected:
         processor.parameters.getParameter (id)->setValueNotifyingHost (normalisedValue);
     }
 
+    /** Gives the component the keyboard focus once the window is on the desktop; the X server
+        focuses the window only after a while. True when the component or a child of it has it. */
+    static bool giveKeyboardFocus (juce::Component& target)
+    {
+        for (int attempt = 0; attempt < 100 && ! target.hasKeyboardFocus (true); ++attempt)
+        {
+            target.grabKeyboardFocus();
+            pump (20);
+        }
+
+        return target.hasKeyboardFocus (true);
+    }
+
     /** Stops the feedback timer, so that a test drives every tick itself. */
     void stopTicks() { editor->stopTimer(); }
 
@@ -98,6 +111,21 @@ protected:
     StateWriteLog stateWrites { processor.parameters.state };
     std::unique_ptr<VEKEditor> editor;
 };
+
+/** One key as the window system delivers it: down, the key press, up. Returns whether it was used. */
+inline bool typeKey (juce::ComponentPeer& peer, const juce::KeyPress& key)
+{
+    peer.handleKeyUpOrDown (true);
+    const auto used = peer.handleKeyPress (key);
+    peer.handleKeyUpOrDown (false);
+    return used;
+}
+
+inline void typeText (juce::ComponentPeer& peer, const juce::String& text)
+{
+    for (const auto c : text)
+        typeKey (peer, juce::KeyPress (static_cast<int> (c), {}, c));
+}
 
 /** Writes a picture of the window into the build folder, for a person to look at. */
 inline bool writePicture (const juce::Image& image, const char* fileName)

@@ -321,6 +321,69 @@ TEST_F (KeyboardTest, ReleaseAfterDraggingOffTheButtonStillEndsTheNote)
     expectPreview (*events[0], *findByName ("m"), false);
 }
 
+// The keyboard is played with the mouse while the script is typed: a click on it must leave
+// the keyboard focus in the script, or the next keys are lost.
+TEST_F (KeyboardTest, TypingAfterAClickOnTheKeyboardGoesOnInTheScript)
+{
+    auto* peer = showWindow();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (giveKeyboardFocus (*editor->codeEditor));
+    editor->midiInputToggle->setToggleState (true, juce::dontSendNotification);
+
+    const auto script = centreOf (*editor->codeEditor);
+    pressAt (*peer, script);
+    mouse (*peer, script, {});
+
+    auto& i = buttonShowing ("i");
+    pressAt (*peer, centreOf (i));
+    typeText (*peer, " a");   // while the button is held
+    mouse (*peer, centreOf (i), {});
+    typeText (*peer, " o");
+    EXPECT_EQ (editor->document.getAllContent(), "i a o");
+
+    for (auto* viewSwitch : { keyboard().showExamplesToggle.get(), keyboard().usPhonemsToggle.get(),
+                              keyboard().phonemsSortedToggle.get() })
+    {
+        SCOPED_TRACE (viewSwitch->getButtonText());
+        const auto before = editor->document.getAllContent();
+        const auto wasOn = viewSwitch->getToggleState();
+
+        pressAt (*peer, centreOf (*viewSwitch));
+        mouse (*peer, centreOf (*viewSwitch), {});
+        ASSERT_NE (viewSwitch->getToggleState(), wasOn);
+
+        typeText (*peer, " e");
+        EXPECT_EQ (editor->document.getAllContent(), before + " e");
+    }
+}
+
+// Tab still walks the buttons in grid order, then the switches from left to right. The walk
+// is the one Tab takes, without the window system's focus, which other windows may hold.
+TEST_F (KeyboardTest, TabWalksTheButtonsAndThenTheSwitches)
+{
+    setView (false, true, true);
+
+    const auto textOf = [] (juce::Component* c)
+    {
+        const auto* button = dynamic_cast<juce::Button*> (c);
+        return button != nullptr ? button->getButtonText() : "not a button: " + (c != nullptr ? c->getName() : "none");
+    };
+
+    auto expected = allRowsSorted;
+    expected.addArray ({ "alphab. sortiert", "amerik. Phoneme", "Beispiele" });
+
+    auto* current = static_cast<juce::Component*> (buttons().front());
+    juce::StringArray walked { textOf (current) };
+
+    while (current != nullptr && walked.size() < expected.size())
+    {
+        current = current->createKeyboardFocusTraverser()->getNextComponent (current);
+        walked.add (textOf (current));
+    }
+
+    EXPECT_EQ (walked, expected) << walked.joinIntoString (" | ");
+}
+
 // A held button whose window closes must still queue its note-off, or the preview would sound for ever.
 TEST_F (KeyboardTest, ClosingTheWindowWhileAButtonIsHeldQueuesItsNoteOffSoThePreviewEnds)
 {

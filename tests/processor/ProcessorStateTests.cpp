@@ -502,9 +502,12 @@ TEST (ProcessorState, RestoredParameterValuesAreMadeUsableBeforeTheyBecomeFloats
     const struct { const char* stored; juce::var expected; } cases[] = {
         { "1e39",   largest },
         { "-1e300", -largest },
+        { "1e400",  largest },  // beyond double precision too: read as infinity, still a number
+        { "-1e400", -largest },
         { "64.5",   "64.5" },   // untouched
         { "nan",    {} },       // removed: the parameter takes its default
         { "-inf",   {} },
+        { " +inf",  {} },
     };
 
     for (const auto& c : cases)
