@@ -1,5 +1,6 @@
 #include "EditorTestFixture.h"
 #include "WindowManagerAtoms.h"
+#include "processor/ProcessorTestSupport.h"
 
 namespace
 {
@@ -60,4 +61,50 @@ TEST_F (EditorOnDesktop, KeysTheCodeEditorIgnoresAreNotConsumedByTheWindow)
     EXPECT_FALSE (typeKey (juce::KeyPress (juce::KeyPress::F5Key)));
     EXPECT_EQ (saves.count(), before + 2);   // its press and release still compile
     EXPECT_TRUE (typeKey (juce::KeyPress ('a', {}, 'a')));
+}
+
+TEST_F (EditorOnDesktop, CaretKeysWhileTheLoopPlaysCutNoNote)
+{
+    // Each caret key compiles the same script again, here while nearly every note is replaced.
+    setScriptText ("sch uh / i");
+    setParameter ("vek_phonem_randomization_", 1.0f);
+    TestPlayHead playHead;
+    processor.prepareToPlay (48000.0, 512);
+    processor.setPlayHead (&playHead);
+
+    const auto savesBefore = saves.count();
+    std::vector<MidiEvent> heard;
+    constexpr int blocks = 1000;   // about 10 loops
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (block % 7 == 3)
+            typeKey (juce::KeyPress (block % 2 == 0 ? juce::KeyPress::leftKey : juce::KeyPress::rightKey));
+
+        playHead.setRunning (block * 512, 48000.0, 120.0);
+        const auto events = eventsOf (processBlock (processor, 512));
+        heard.insert (heard.end(), events.begin(), events.end());
+    }
+
+    processor.setPlayHead (nullptr);
+    EXPECT_EQ (saves.count(), savesBefore + 2 * ((blocks + 3) / 7)) << "every press and release compiled";
+
+    // A note ends at its own note-off (velocity 127), or is released right before its key is
+    // struck again; never cut on its own.
+    int noteOffs = 0;
+
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        const auto& e = heard[i];
+
+        if (! e.isNoteOff())
+            continue;
+
+        ++noteOffs;
+        const auto restruck = i + 1 < heard.size() && heard[i + 1].isNoteOn() && heard[i + 1].note() == e.note()
+                           && heard[i + 1].sample == e.sample;
+        EXPECT_TRUE (e.bytes[2] == 127 || restruck) << "note-off " << i << " of key " << e.note();
+    }
+
+    EXPECT_GT (noteOffs, 20);
 }

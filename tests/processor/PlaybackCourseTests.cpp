@@ -183,9 +183,11 @@ TEST (PlaybackCourse, NoKeySoundsLongerThanItsNoteAndNothingStaysOn)
                 const CourseRun run (s, r, changeBlock, static_cast<unsigned> (changeBlock));
                 const auto& heard = run.receiver.timeline;
 
-                for (const auto& note : heard.getNotes())
-                    ASSERT_LE (note.end - note.start, run.boundFor (note))
-                        << "key " << note.key << " from sample " << note.start << " to " << note.end;
+                const auto& notes = heard.getNotes();
+                const auto tooLong = std::find_if (notes.begin(), notes.end(), [&run] (const KeyTimeline::Note& note)
+                                                   { return note.end - note.start > run.boundFor (note); });
+                EXPECT_EQ (tooLong, notes.end()) << "key " << tooLong->key << " from sample " << tooLong->start
+                                                  << " to " << tooLong->end;
 
                 EXPECT_TRUE (heard.getSounding().empty());
                 EXPECT_TRUE (heard.keysWithSurplusNoteOns().empty());
@@ -209,18 +211,15 @@ TEST (PlaybackCourse, AnIdenticalReCompileChangesNothingThatIsHeard)
             const CourseRun reference (sameScript, r, changeBlock, 9);
             const CourseRun run (identical, r, changeBlock, 9);
 
-            ASSERT_EQ (run.blocks.size(), reference.blocks.size());
-
-            for (size_t b = 0; b < run.blocks.size(); ++b)
+            const auto sameBlocks = [] (const std::vector<MidiEvent>& a, const std::vector<MidiEvent>& b)
             {
-                ASSERT_EQ (run.blocks[b].size(), reference.blocks[b].size()) << "block " << b;
+                return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const MidiEvent& x, const MidiEvent& y)
+                                   { return x.sample == y.sample && x.bytes == y.bytes; });
+            };
 
-                for (size_t i = 0; i < run.blocks[b].size(); ++i)
-                {
-                    ASSERT_EQ (run.blocks[b][i].sample, reference.blocks[b][i].sample) << "block " << b;
-                    ASSERT_EQ (run.blocks[b][i].bytes, reference.blocks[b][i].bytes) << "block " << b;
-                }
-            }
+            const auto differs = std::mismatch (run.blocks.begin(), run.blocks.end(), reference.blocks.begin(),
+                                                reference.blocks.end(), sameBlocks);
+            EXPECT_EQ (differs.first, run.blocks.end()) << "from block " << (differs.first - run.blocks.begin());
 
             EXPECT_EQ (run.receiver.timeline.getNotes().size(), reference.receiver.timeline.getNotes().size());
         }
