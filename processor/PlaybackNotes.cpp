@@ -41,9 +41,9 @@ void PlaybackNotes::takeWindow (double startBeat, double endBeat, int numSamples
     lastWindowEnd = endBeat;
 }
 
-void PlaybackNotes::follow (juce::MidiBuffer& midi, const MidiSequence& playing, bool rederived, double startBeat, int sample)
+void PlaybackNotes::follow (juce::MidiBuffer& midi, const MidiSequence& playing, const PlaybackSequence* derived,
+                            bool rederived, double startBeat, int sample)
 {
-    const auto* derived = dynamic_cast<const PlaybackSequence*> (&playing);
     const auto handOver = derived != nullptr ? derived->handOver : 0;
     const auto handedOver = handOver != playedHandOver;
     const auto changed = handedOver || rederived || jumped;

@@ -83,13 +83,13 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
         return;
 
     // One sequence for the whole block, also when its window crosses the loop end.
-    const auto loaded = std::atomic_load (&midiSequence);
-    const auto sequence = withCurrentNoteDurations (loaded);
+    const auto played = withCurrentNoteDurations (std::atomic_load (&midiSequence));
+    const auto& sequence = played.sequence;
 
     if (sequence == nullptr)
         return;
 
-    playbackNotes.follow (midi, *sequence, sequence != loaded, startBeat, startSample);
+    playbackNotes.follow (midi, *sequence, played.derived, played.rederived, startBeat, startSample);
 
     if (playsNothing (*sequence))
         return;
