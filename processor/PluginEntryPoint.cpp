@@ -1,6 +1,8 @@
 // The entry point hosts call: JUCE's VST 2 wrapper builds the effect, and VEK stands in front
-// of two of the wrapper's functions: every value the host sets passes a check first, and an
-// instance that the host closes with its window open has that window closed first.
+// of two of the wrapper's functions: every value the host sets passes a check first, and a
+// window that the host closes, itself or with its instance, is closed fully.
+#include "processor/ModalComponents.h"
+
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -57,8 +59,22 @@ private:
 
 OpenWindows openWindows;
 
-/** Every opcode goes on to the wrapper as it came, and the wrapper's answer goes back.
-    effClose with the window open has the window closed first, exactly as effEditClose would:
+/** The wrapper's effEditClose on an open window, until the window is gone. While a modal
+    component is up, effEditClose only dismisses it and leaves the window to be deleted later,
+    from within effClose or by the wrapper's timer, neither of which holds the host-driven
+    event loop. Each close dismisses one, so after one close for each modal component up the
+    next deletes the window. */
+Vst2::VstIntPtr closeWindowFully (Vst2::AEffect* effect, Vst2::AEffectDispatcherProc dispatch)
+{
+    for (auto modalComponents = countModalComponents(); modalComponents > 0; --modalComponents)
+        dispatch (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
+
+    return dispatch (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
+}
+
+/** Every opcode goes on to the wrapper as it came, and the wrapper's answer goes back; a
+    window that the host closes is closed fully.
+    effClose with the window open has the window closed first, as effEditClose would:
     the wrapper would otherwise delete the window from within effClose without holding its
     host-driven event loop, so its own message thread starts again while the window's native
     peer still exists, and that thread's repaint timer reads the peer as it is freed. */
@@ -79,15 +95,14 @@ Vst2::VstIntPtr VSTCALLBACK dispatchThroughDoor (Vst2::AEffect* effect, Vst2::Vs
         }
 
         case Vst2::effEditClose:
-        {
-            const auto result = dispatch (effect, opcode, index, value, ptr, opt);
-            openWindows.set (effect, false);
-            return result;
-        }
+            if (openWindows.take (effect))
+                return closeWindowFully (effect, dispatch);
+
+            return dispatch (effect, opcode, index, value, ptr, opt);
 
         case Vst2::effClose:
             if (openWindows.take (effect))
-                dispatch (effect, Vst2::effEditClose, 0, 0, nullptr, 0.0f);
+                closeWindowFully (effect, dispatch);
 
             return dispatch (effect, opcode, index, value, ptr, opt);
 

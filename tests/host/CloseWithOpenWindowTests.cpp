@@ -4,7 +4,9 @@
 // repaint timer would read the peer as it is freed: a crash of the host, or a use after free
 // in the sanitizer build, in some closes and not in others. Each case therefore closes many
 // times, each time with a window timer waiting, as it is between two idle calls of a host.
+// The same holds with an alert up.
 #include "editor/WindowManagerAtoms.h"
+#include "host/FileDialogStandIn.h"
 #include "host/HostTestSupport.h"
 #include "host/HostWindow.h"
 
@@ -26,6 +28,10 @@ constexpr int blockSize = 512;
 // name) at 202, 22 and 91 by 23.
 constexpr int phonemButtonX = 16 + 202 + 45, phonemButtonY = 462 + 22 + 11;
 
+// "Laden" at 512, 216, 80 by 24, and the title of the alerts over script files.
+constexpr int loadButtonX = 512 + 40, loadButtonY = 216 + 12;
+constexpr auto scriptFileAlertTitle = "VEK Text Datei";
+
 void idle (const HostedPlugin& plugin, int ticks)
 {
     for (int i = 0; i < ticks; ++i)
@@ -44,21 +50,46 @@ bool hasNoteOn (const std::vector<HostMidiEvent>& events)
     return false;
 }
 
+/** Whether the condition comes to hold within a few seconds, taking a step before each look. */
+bool eventually (const std::function<bool()>& condition, const std::function<void()>& step)
+{
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;)
+    {
+        step();
+
+        if (condition())
+            return true;
+    }
+
+    return false;
+}
+
+void pause()
+{
+    std::this_thread::sleep_for (2ms);
+}
+
+bool alertShowing()
+{
+    return HostWindow::showsWindowTitled (scriptFileAlertTitle);
+}
+
 /** Presses the button of "a" in the window and holds it; true once its note-on has been played. */
 bool holdPhonemButton (HostedPlugin& plugin, const HostWindow& window)
 {
     plugin.resume();
     window.pressLeftButton (phonemButtonX, phonemButtonY);
+    return eventually ([&plugin] { return hasNoteOn (plugin.processBlock (blockSize)); },
+                       [&plugin] { idle (plugin, 1); });
+}
 
-    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;)
-    {
-        idle (plugin, 1);
-
-        if (hasNoteOn (plugin.processBlock (blockSize)))
-            return true;
-    }
-
-    return false;
+/** Clicks "Laden", whose file dialog chooses a file that does not exist; true once the alert
+    that refuses it is showing. */
+bool showImportAlert (const HostedPlugin& plugin, const HostWindow& window)
+{
+    makeFileDialogsChooseAMissingFile();
+    window.clickLeftButton (loadButtonX, loadButtonY);
+    return eventually (alertShowing, [&plugin] { idle (plugin, 1); });
 }
 
 /** One instance in a window of its own: opened, `beforeClose`, then closed with the window
@@ -180,3 +211,61 @@ TEST (HostCloseWithOpenWindow, WindowClosedFirstOpenedTwiceOrClosedTwice)
         std::this_thread::sleep_for (15ms);
     }
 }
+
+//==============================================================================
+// An alert is a modal component, and JUCE's effEditClose with one up only dismisses it and
+// leaves the window to be deleted later. Either order of the host's closes must still close
+// the window fully, with the alert, as with no alert up.
+namespace
+{
+enum class CloseOrder
+{
+    instanceWithWindowOpen,     // effClose alone
+    windowThenInstance          // effEditClose, then effClose
+};
+
+class HostCloseWithAnAlertUp : public ::testing::TestWithParam<CloseOrder>
+{
+};
+
+void closeWithAlertUp (CloseOrder order)
+{
+    HostWindow window (720, 764);
+    HostedPlugin plugin (vekLibrary(), 44100.0, blockSize);
+    plugin.leaveEditorOpenOnClose();
+
+    ASSERT_TRUE (plugin.openEditor (window.getId()));
+    HostWindow::sync();
+    idle (plugin, 3);
+
+    ASSERT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert of the close before is still up";
+    ASSERT_TRUE (showImportAlert (plugin, window)) << "no alert refused the import of a missing file";
+    std::this_thread::sleep_for (15ms);   // the window's timers due, as between two idle calls
+
+    if (order == CloseOrder::windowThenInstance)
+    {
+        plugin.closeEditor();
+        EXPECT_TRUE (eventually ([&window] { return ! window.holdsAWindow(); }, pause)) << "the window stayed open";
+        EXPECT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert stayed up";
+    }
+}
+} // namespace
+
+TEST_P (HostCloseWithAnAlertUp, ClosesTheWindowFully)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+
+    for (int i = 0; i < closes && ! ::testing::Test::HasFailure(); ++i)
+    {
+        SCOPED_TRACE ("close " + std::to_string (i));
+        closeWithAlertUp (GetParam());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BothOrders, HostCloseWithAnAlertUp,
+                          ::testing::Values (CloseOrder::instanceWithWindowOpen, CloseOrder::windowThenInstance),
+                          [] (const ::testing::TestParamInfo<CloseOrder>& info)
+                          {
+                              return info.param == CloseOrder::instanceWithWindowOpen ? "InstanceWithWindowOpen"
+                                                                                      : "WindowThenInstance";
+                          });
