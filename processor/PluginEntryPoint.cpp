@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <unordered_set>
+#include <optional>
+#include <thread>
+#include <unordered_map>
 
 namespace Vst2
 {
@@ -29,32 +31,40 @@ struct WrapperFunctions
 WrapperFunctions wrapper;
 
 /** The instances whose window is open, as the host opened and closed it through the
-    dispatcher. Only effEditOpen, effEditClose and effClose come here: all of them calls of the
-    host's GUI thread (effClose possibly of another, once for each instance), never of the audio
-    thread, whose opcodes pass by without touching this. */
+    dispatcher, each with the thread that opened it. Only effEditOpen, effEditClose and effClose
+    come here: all of them calls of the host's GUI thread (effClose possibly of another, once for
+    each instance), never of the audio thread, whose opcodes pass by without touching this. */
 class OpenWindows
 {
 public:
+    /** Notes the window as opened on the calling thread, or as closed. */
     void set (const Vst2::AEffect* effect, bool open)
     {
         const std::lock_guard<std::mutex> lock (mutex);
 
         if (open)
-            effects.insert (effect);
+            openers[effect] = std::this_thread::get_id();
         else
-            effects.erase (effect);
+            openers.erase (effect);
     }
 
-    /** Forgets the instance, which is about to go; true when its window was open. */
-    bool take (const Vst2::AEffect* effect)
+    /** Forgets the instance's window; the thread that opened it, when it was open. */
+    std::optional<std::thread::id> take (const Vst2::AEffect* effect)
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        return effects.erase (effect) != 0;
+        const auto found = openers.find (effect);
+
+        if (found == openers.end())
+            return std::nullopt;
+
+        const auto opener = found->second;
+        openers.erase (found);
+        return opener;
     }
 
 private:
     std::mutex mutex;
-    std::unordered_set<const Vst2::AEffect*> effects;
+    std::unordered_map<const Vst2::AEffect*, std::thread::id> openers;
 };
 
 OpenWindows openWindows;
@@ -74,10 +84,13 @@ Vst2::VstIntPtr closeWindowFully (Vst2::AEffect* effect, Vst2::AEffectDispatcher
 
 /** Every opcode goes on to the wrapper as it came, and the wrapper's answer goes back; a
     window that the host closes is closed fully.
-    effClose with the window open has the window closed first, as effEditClose would:
-    the wrapper would otherwise delete the window from within effClose without holding its
+    effClose with the window open has the window closed first, as effEditClose would: the
+    wrapper would otherwise delete the window from within effClose without holding its
     host-driven event loop, so its own message thread starts again while the window's native
-    peer still exists, and that thread's repaint timer reads the peer as it is freed. */
+    peer still exists, and that thread's repaint timer reads the peer as it is freed. That only
+    on the thread that opened the window, JUCE's message thread while the window is open: on
+    another, effEditClose would delete the window there with nothing locked, whereas the
+    wrapper's own path deletes it under the message manager's lock. */
 Vst2::VstIntPtr VSTCALLBACK dispatchThroughDoor (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
                                                  Vst2::VstIntPtr value, void* ptr, float opt)
 {
@@ -95,13 +108,13 @@ Vst2::VstIntPtr VSTCALLBACK dispatchThroughDoor (Vst2::AEffect* effect, Vst2::Vs
         }
 
         case Vst2::effEditClose:
-            if (openWindows.take (effect))
+            if (openWindows.take (effect).has_value())
                 return closeWindowFully (effect, dispatch);
 
             return dispatch (effect, opcode, index, value, ptr, opt);
 
         case Vst2::effClose:
-            if (openWindows.take (effect))
+            if (openWindows.take (effect) == std::this_thread::get_id())
                 closeWindowFully (effect, dispatch);
 
             return dispatch (effect, opcode, index, value, ptr, opt);

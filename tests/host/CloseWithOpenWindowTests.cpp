@@ -4,7 +4,7 @@
 // repaint timer would read the peer as it is freed: a crash of the host, or a use after free
 // in the sanitizer build, in some closes and not in others. Each case therefore closes many
 // times, each time with a window timer waiting, as it is between two idle calls of a host.
-// The same holds with an alert up.
+// The same holds with an alert up, and for a close from a thread other than the GUI thread.
 #include "editor/WindowManagerAtoms.h"
 #include "host/FileDialogStandIn.h"
 #include "host/HostTestSupport.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -269,3 +270,45 @@ INSTANTIATE_TEST_SUITE_P (BothOrders, HostCloseWithAnAlertUp,
                               return info.param == CloseOrder::instanceWithWindowOpen ? "InstanceWithWindowOpen"
                                                                                       : "WindowThenInstance";
                           });
+
+//==============================================================================
+// A host may close an instance on a thread other than its GUI thread, here while the GUI
+// thread idles the other instance's window. The window then goes only under the message
+// manager's lock, which the GUI thread grants as it dispatches JUCE's messages: until it
+// does, the window stays and the close waits.
+TEST (HostCloseWithOpenWindow, OneOfTwoInstancesFromAnotherThread)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+    HostWindow firstWindow (720, 764), secondWindow (720, 764);
+    auto first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
+    HostedPlugin second (vekLibrary(), 44100.0, blockSize);
+    first->leaveEditorOpenOnClose();
+    second.leaveEditorOpenOnClose();
+
+    ASSERT_TRUE (first->openEditor (firstWindow.getId()));
+    ASSERT_TRUE (second.openEditor (secondWindow.getId()));
+    HostWindow::sync();
+    idle (second, 3);
+
+    std::atomic<bool> closed { false };
+    std::thread worker ([&first, &closed]
+    {
+        first.reset();
+        closed = true;
+    });
+
+    std::this_thread::sleep_for (200ms);
+    EXPECT_FALSE (closed) << "the close did not wait for the message manager's lock";
+    EXPECT_TRUE (firstWindow.holdsAWindow()) << "the window went without the message manager's lock";
+
+    EXPECT_TRUE (eventually ([&closed] { return closed.load(); }, [&second] { idle (second, 1); }))
+        << "the close never took the lock that the idling GUI thread grants";
+
+    // The worker still uses the instance; it must end before anything here goes.
+    while (! closed)
+        idle (second, 1);
+
+    worker.join();
+    EXPECT_FALSE (firstWindow.holdsAWindow());
+    EXPECT_TRUE (holdPhonemButton (second, secondWindow)) << "the other instance's window no longer takes a press";
+}
