@@ -91,8 +91,9 @@ Vst2::VstIntPtr closeWindowFully (Vst2::AEffect* effect, Vst2::AEffectDispatcher
     on the thread that opened the window, JUCE's message thread while the window is open: on
     another, effEditClose would delete the window there with nothing locked, whereas the
     wrapper's own path deletes it under the message manager's lock. */
-Vst2::VstIntPtr VSTCALLBACK dispatchThroughDoor (Vst2::AEffect* effect, Vst2::VstInt32 opcode, Vst2::VstInt32 index,
-                                                 Vst2::VstIntPtr value, void* ptr, float opt)
+Vst2::VstIntPtr VSTCALLBACK dispatchClosingWindowsFully (Vst2::AEffect* effect, Vst2::VstInt32 opcode,
+                                                         Vst2::VstInt32 index, Vst2::VstIntPtr value, void* ptr,
+                                                         float opt)
 {
     const auto dispatch = wrapper.dispatcher.load();
 
@@ -143,7 +144,7 @@ Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
     {
         wrapper.dispatcher = effect->dispatcher;
         wrapper.setParameter = effect->setParameter;
-        effect->dispatcher = dispatchThroughDoor;
+        effect->dispatcher = dispatchClosingWindowsFully;
         effect->setParameter = setFiniteParameter;
     }
 
