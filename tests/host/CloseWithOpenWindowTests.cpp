@@ -84,6 +84,32 @@ bool holdPhonemButton (HostedPlugin& plugin, const HostWindow& window)
                        [&plugin] { idle (plugin, 1); });
 }
 
+/** Two instances, each to have its window open in a host window of its own, and both to be
+    closed with it still open. */
+struct TwoOpenWindows
+{
+    TwoOpenWindows()
+    {
+        first->leaveEditorOpenOnClose();
+        second.leaveEditorOpenOnClose();
+    }
+
+    /** Opens both windows; true when both opened. */
+    bool open()
+    {
+        if (! first->openEditor (firstWindow.getId()) || ! second.openEditor (secondWindow.getId()))
+            return false;
+
+        HostWindow::sync();
+        idle (second, 3);
+        return true;
+    }
+
+    HostWindow firstWindow { 720, 764 }, secondWindow { 720, 764 };
+    std::unique_ptr<HostedPlugin> first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
+    HostedPlugin second { vekLibrary(), 44100.0, blockSize };
+};
+
 /** Clicks "Laden", whose file dialog chooses a file that does not exist; true once the alert
     that refuses it is showing. */
 bool showImportAlert (const HostedPlugin& plugin, const HostWindow& window)
@@ -160,19 +186,12 @@ TEST (HostCloseWithOpenWindow, WhileAPhonemButtonIsHeldDown)
 TEST (HostCloseWithOpenWindow, OneOfTwoInstancesWithOpenWindows)
 {
     ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
-    HostWindow firstWindow (720, 764), secondWindow (720, 764);
-    auto first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
-    HostedPlugin second (vekLibrary(), 44100.0, blockSize);
-    first->leaveEditorOpenOnClose();
-    second.leaveEditorOpenOnClose();
+    TwoOpenWindows instances;
+    ASSERT_TRUE (instances.open());
+    instances.first.reset();
 
-    ASSERT_TRUE (first->openEditor (firstWindow.getId()));
-    ASSERT_TRUE (second.openEditor (secondWindow.getId()));
-    HostWindow::sync();
-    idle (second, 3);
-    first.reset();
-
-    EXPECT_TRUE (holdPhonemButton (second, secondWindow)) << "the other instance's window no longer takes a press";
+    EXPECT_TRUE (holdPhonemButton (instances.second, instances.secondWindow))
+        << "the other instance's window no longer takes a press";
 }
 
 // Most hosts close the window before the instance; the window may also be opened again while
@@ -279,36 +298,29 @@ INSTANTIATE_TEST_SUITE_P (BothOrders, HostCloseWithAnAlertUp,
 TEST (HostCloseWithOpenWindow, OneOfTwoInstancesFromAnotherThread)
 {
     ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
-    HostWindow firstWindow (720, 764), secondWindow (720, 764);
-    auto first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
-    HostedPlugin second (vekLibrary(), 44100.0, blockSize);
-    first->leaveEditorOpenOnClose();
-    second.leaveEditorOpenOnClose();
-
-    ASSERT_TRUE (first->openEditor (firstWindow.getId()));
-    ASSERT_TRUE (second.openEditor (secondWindow.getId()));
-    HostWindow::sync();
-    idle (second, 3);
+    TwoOpenWindows instances;
+    ASSERT_TRUE (instances.open());
 
     std::atomic<bool> closed { false };
-    std::thread worker ([&first, &closed]
+    std::thread worker ([&instances, &closed]
     {
-        first.reset();
+        instances.first.reset();
         closed = true;
     });
 
     std::this_thread::sleep_for (200ms);
     EXPECT_FALSE (closed) << "the close did not wait for the message manager's lock";
-    EXPECT_TRUE (firstWindow.holdsAWindow()) << "the window went without the message manager's lock";
+    EXPECT_TRUE (instances.firstWindow.holdsAWindow()) << "the window went without the message manager's lock";
 
-    EXPECT_TRUE (eventually ([&closed] { return closed.load(); }, [&second] { idle (second, 1); }))
+    EXPECT_TRUE (eventually ([&closed] { return closed.load(); }, [&instances] { idle (instances.second, 1); }))
         << "the close never took the lock that the idling GUI thread grants";
 
     // The worker still uses the instance; it must end before anything here goes.
     while (! closed)
-        idle (second, 1);
+        idle (instances.second, 1);
 
     worker.join();
-    EXPECT_FALSE (firstWindow.holdsAWindow());
-    EXPECT_TRUE (holdPhonemButton (second, secondWindow)) << "the other instance's window no longer takes a press";
+    EXPECT_FALSE (instances.firstWindow.holdsAWindow());
+    EXPECT_TRUE (holdPhonemButton (instances.second, instances.secondWindow))
+        << "the other instance's window no longer takes a press";
 }
