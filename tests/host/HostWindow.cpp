@@ -125,19 +125,13 @@ bool HostWindow::showsWindowTitled (const std::string& title)
 {
     auto* display = hostDisplay();
     const auto ourProcess = static_cast<unsigned long> (getpid());
-    auto found = false;
 
-    // No window may go between the look at the tree and the looks at its windows: a request
-    // about a window that is gone ends the program.
-    XGrabServer (display);
-
+    // A window that goes meanwhile answers nothing, and the host's error handler passes over it.
     for (const auto child : childrenOf (display, RootWindow (display, DefaultScreen (display))))
-        found = found || (processOf (display, child) == ourProcess && titleOf (display, child) == title
-                           && isMapped (display, child));
+        if (processOf (display, child) == ourProcess && titleOf (display, child) == title && isMapped (display, child))
+            return true;
 
-    XUngrabServer (display);
-    XSync (display, False);
-    return found;
+    return false;
 }
 
 void HostWindow::sendLeftButton (int type, int x, int y) const
