@@ -248,22 +248,16 @@ class HostCloseWithAnAlertUp : public ::testing::TestWithParam<CloseOrder>
 {
 };
 
-void closeWithAlertUp (CloseOrder order)
+/** Shows the import alert over the window; in the order that asks for it, then closes the
+    window, with the window's timers due as between two idle calls. */
+void showAlertThenClose (CloseOrder order, HostedPlugin& plugin, const HostWindow& window)
 {
-    HostWindow window (720, 764);
-    HostedPlugin plugin (vekLibrary(), 44100.0, blockSize);
-    plugin.leaveEditorOpenOnClose();
-
-    ASSERT_TRUE (plugin.openEditor (window.getId()));
-    HostWindow::sync();
-    idle (plugin, 3);
-
     ASSERT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert of the close before is still up";
     ASSERT_TRUE (showImportAlert (plugin, window)) << "no alert refused the import of a missing file";
-    std::this_thread::sleep_for (15ms);   // the window's timers due, as between two idle calls
 
     if (order == CloseOrder::windowThenInstance)
     {
+        std::this_thread::sleep_for (15ms);
         plugin.closeEditor();
         EXPECT_TRUE (eventually ([&window] { return ! window.holdsAWindow(); }, pause)) << "the window stayed open";
         EXPECT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert stayed up";
@@ -273,13 +267,10 @@ void closeWithAlertUp (CloseOrder order)
 
 TEST_P (HostCloseWithAnAlertUp, ClosesTheWindowFully)
 {
-    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
-
-    for (int i = 0; i < closes && ! ::testing::Test::HasFailure(); ++i)
+    closeManyTimes ([order = GetParam()] (HostedPlugin& plugin, const HostWindow& window)
     {
-        SCOPED_TRACE ("close " + std::to_string (i));
-        closeWithAlertUp (GetParam());
-    }
+        showAlertThenClose (order, plugin, window);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P (BothOrders, HostCloseWithAnAlertUp,
