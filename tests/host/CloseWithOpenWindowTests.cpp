@@ -4,12 +4,15 @@
 // repaint timer would read the peer as it is freed: a crash of the host, or a use after free
 // in the sanitizer build, in some closes and not in others. Each case therefore closes many
 // times, each time with a window timer waiting, as it is between two idle calls of a host.
+// The same holds with an alert up, and for a close from a thread other than the GUI thread.
 #include "editor/WindowManagerAtoms.h"
+#include "host/FileDialogStandIn.h"
 #include "host/HostTestSupport.h"
 #include "host/HostWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,6 +28,10 @@ constexpr int blockSize = 512;
 // The button of "a" in the window: the keyboard at 16, 462, its cell 2 (all rows, sorted by
 // name) at 202, 22 and 91 by 23.
 constexpr int phonemButtonX = 16 + 202 + 45, phonemButtonY = 462 + 22 + 11;
+
+// "Laden" at 512, 216, 80 by 24, and the title of the alerts over script files.
+constexpr int loadButtonX = 512 + 40, loadButtonY = 216 + 12;
+constexpr auto scriptFileAlertTitle = "VEK Text Datei";
 
 void idle (const HostedPlugin& plugin, int ticks)
 {
@@ -44,21 +51,72 @@ bool hasNoteOn (const std::vector<HostMidiEvent>& events)
     return false;
 }
 
+/** Whether the condition comes to hold within a few seconds, taking a step before each look. */
+bool eventually (const std::function<bool()>& condition, const std::function<void()>& step)
+{
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;)
+    {
+        step();
+
+        if (condition())
+            return true;
+    }
+
+    return false;
+}
+
+void pause()
+{
+    std::this_thread::sleep_for (2ms);
+}
+
+bool alertShowing()
+{
+    return HostWindow::showsWindowTitled (scriptFileAlertTitle);
+}
+
 /** Presses the button of "a" in the window and holds it; true once its note-on has been played. */
 bool holdPhonemButton (HostedPlugin& plugin, const HostWindow& window)
 {
     plugin.resume();
     window.pressLeftButton (phonemButtonX, phonemButtonY);
+    return eventually ([&plugin] { return hasNoteOn (plugin.processBlock (blockSize)); },
+                       [&plugin] { idle (plugin, 1); });
+}
 
-    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;)
+/** Two instances, each to have its window open in a host window of its own, and both to be
+    closed with it still open. */
+struct TwoOpenWindows
+{
+    TwoOpenWindows()
     {
-        idle (plugin, 1);
-
-        if (hasNoteOn (plugin.processBlock (blockSize)))
-            return true;
+        first->leaveEditorOpenOnClose();
+        second.leaveEditorOpenOnClose();
     }
 
-    return false;
+    /** Opens both windows; true when both opened. */
+    bool open()
+    {
+        if (! first->openEditor (firstWindow.getId()) || ! second.openEditor (secondWindow.getId()))
+            return false;
+
+        HostWindow::sync();
+        idle (second, 3);
+        return true;
+    }
+
+    HostWindow firstWindow { 720, 764 }, secondWindow { 720, 764 };
+    std::unique_ptr<HostedPlugin> first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
+    HostedPlugin second { vekLibrary(), 44100.0, blockSize };
+};
+
+/** Clicks "Laden", whose file dialog chooses a file that does not exist; true once the alert
+    that refuses it is showing. */
+bool showImportAlert (const HostedPlugin& plugin, const HostWindow& window)
+{
+    makeFileDialogsChooseAMissingFile();
+    window.clickLeftButton (loadButtonX, loadButtonY);
+    return eventually (alertShowing, [&plugin] { idle (plugin, 1); });
 }
 
 /** One instance in a window of its own: opened, `beforeClose`, then closed with the window
@@ -128,19 +186,12 @@ TEST (HostCloseWithOpenWindow, WhileAPhonemButtonIsHeldDown)
 TEST (HostCloseWithOpenWindow, OneOfTwoInstancesWithOpenWindows)
 {
     ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
-    HostWindow firstWindow (720, 764), secondWindow (720, 764);
-    auto first = std::make_unique<HostedPlugin> (vekLibrary(), 44100.0, blockSize);
-    HostedPlugin second (vekLibrary(), 44100.0, blockSize);
-    first->leaveEditorOpenOnClose();
-    second.leaveEditorOpenOnClose();
+    TwoOpenWindows instances;
+    ASSERT_TRUE (instances.open());
+    instances.first.reset();
 
-    ASSERT_TRUE (first->openEditor (firstWindow.getId()));
-    ASSERT_TRUE (second.openEditor (secondWindow.getId()));
-    HostWindow::sync();
-    idle (second, 3);
-    first.reset();
-
-    EXPECT_TRUE (holdPhonemButton (second, secondWindow)) << "the other instance's window no longer takes a press";
+    EXPECT_TRUE (holdPhonemButton (instances.second, instances.secondWindow))
+        << "the other instance's window no longer takes a press";
 }
 
 // Most hosts close the window before the instance; the window may also be opened again while
@@ -179,4 +230,88 @@ TEST (HostCloseWithOpenWindow, WindowClosedFirstOpenedTwiceOrClosedTwice)
 
         std::this_thread::sleep_for (15ms);
     }
+}
+
+//==============================================================================
+// An alert is a modal component, and JUCE's effEditClose with one up only dismisses it and
+// leaves the window to be deleted later. Either order of the host's closes must still close
+// the window fully, with the alert, as with no alert up.
+namespace
+{
+enum class CloseOrder
+{
+    instanceWithWindowOpen,     // effClose alone
+    windowThenInstance          // effEditClose, then effClose
+};
+
+class HostCloseWithAnAlertUp : public ::testing::TestWithParam<CloseOrder>
+{
+};
+
+/** Shows the import alert over the window; in the order that asks for it, then closes the
+    window, with the window's timers due as between two idle calls. */
+void showAlertThenClose (CloseOrder order, HostedPlugin& plugin, const HostWindow& window)
+{
+    ASSERT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert of the close before is still up";
+    ASSERT_TRUE (showImportAlert (plugin, window)) << "no alert refused the import of a missing file";
+
+    if (order == CloseOrder::windowThenInstance)
+    {
+        std::this_thread::sleep_for (15ms);
+        plugin.closeEditor();
+        EXPECT_TRUE (eventually ([&window] { return ! window.holdsAWindow(); }, pause)) << "the window stayed open";
+        EXPECT_TRUE (eventually ([] { return ! alertShowing(); }, pause)) << "the alert stayed up";
+    }
+}
+} // namespace
+
+TEST_P (HostCloseWithAnAlertUp, ClosesTheWindowFully)
+{
+    closeManyTimes ([order = GetParam()] (HostedPlugin& plugin, const HostWindow& window)
+    {
+        showAlertThenClose (order, plugin, window);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P (BothOrders, HostCloseWithAnAlertUp,
+                          ::testing::Values (CloseOrder::instanceWithWindowOpen, CloseOrder::windowThenInstance),
+                          [] (const ::testing::TestParamInfo<CloseOrder>& info)
+                          {
+                              return info.param == CloseOrder::instanceWithWindowOpen ? "InstanceWithWindowOpen"
+                                                                                      : "WindowThenInstance";
+                          });
+
+//==============================================================================
+// A host may close an instance on a thread other than its GUI thread, here while the GUI
+// thread idles the other instance's window. The window then goes only under the message
+// manager's lock, which the GUI thread grants as it dispatches JUCE's messages: until it
+// does, the window stays and the close waits.
+TEST (HostCloseWithOpenWindow, OneOfTwoInstancesFromAnotherThread)
+{
+    ASSERT_TRUE (windowManagerAtomsCreated()) << "the editor needs an X server";
+    TwoOpenWindows instances;
+    ASSERT_TRUE (instances.open());
+
+    std::atomic<bool> closed { false };
+    std::thread worker ([&instances, &closed]
+    {
+        instances.first.reset();
+        closed = true;
+    });
+
+    std::this_thread::sleep_for (200ms);
+    EXPECT_FALSE (closed) << "the close did not wait for the message manager's lock";
+    EXPECT_TRUE (instances.firstWindow.holdsAWindow()) << "the window went without the message manager's lock";
+
+    EXPECT_TRUE (eventually ([&closed] { return closed.load(); }, [&instances] { idle (instances.second, 1); }))
+        << "the close never took the lock that the idling GUI thread grants";
+
+    // The worker still uses the instance; it must end before anything here goes.
+    while (! closed)
+        idle (instances.second, 1);
+
+    worker.join();
+    EXPECT_FALSE (instances.firstWindow.holdsAWindow());
+    EXPECT_TRUE (holdPhonemButton (instances.second, instances.secondWindow))
+        << "the other instance's window no longer takes a press";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /** A top-level X11 window of the host's own, the parent that a plug-in opens its editor in.
 
@@ -30,6 +31,20 @@ public:
         running at the same time under one X server do not disturb each other. */
     void pressLeftButton (int x, int y) const;
 
+    /** Presses the left mouse button at a point of this window and releases it there: a
+        click, sent as pressLeftButton sends the press. */
+    void clickLeftButton (int x, int y) const;
+
+    /** Whether a window is open inside this one, as the plug-in's editor is while open. */
+    bool holdsAWindow() const;
+
+    /** Whether this process shows a window of this title on its own, outside every host
+        window: mapped, directly under the root (there is no window manager to reparent it),
+        and marked with this process's id, as JUCE marks its windows. */
+    static bool showsWindowTitled (const std::string& title);
+
 private:
+    void sendLeftButton (int type, int x, int y) const;
+
     std::uintptr_t window = 0;
 };
