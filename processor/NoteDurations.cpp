@@ -46,7 +46,7 @@ void VekAudioProcessor::setMidiSequence (std::shared_ptr<MidiSequence> sequence)
 VekAudioProcessor::PlayedSequence VekAudioProcessor::withCurrentNoteDurations (std::shared_ptr<MidiSequence> played)
 {
     const auto duration = phonemDurationParameter->getValue();
-    const auto* derived = dynamic_cast<const PlaybackSequence*> (played.get());
+    const auto* derived = asPlaybackSequence (played.get());
 
     // A sequence without note-ons has nothing to derive.
     if (played == nullptr || played->noteOns.empty() || (derived != nullptr && derived->derivedWith == duration))

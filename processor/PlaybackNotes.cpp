@@ -147,7 +147,8 @@ bool PlaybackNotes::isTiedTo (int32_t key, int32_t id) const noexcept
 
 void PlaybackNotes::strike (juce::MidiBuffer& midi, const PhonemEvent& noteOn, int32_t key, bool replaced, int sample)
 {
-    const auto earlier = startedNotes.find (noteOn.id);
+    // Without replacement the map stays empty: no look-up in the common case.
+    const auto earlier = startedNotes.empty() ? startedNotes.end() : startedNotes.find (noteOn.id);
     const auto earlierKey = earlier != startedNotes.end() ? earlier->second.key : noteOn.note;
 
     // The same note again before its note-off came (the transport went back): its earlier
