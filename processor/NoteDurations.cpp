@@ -56,9 +56,11 @@ VekAudioProcessor::PlayedSequence VekAudioProcessor::withCurrentNoteDurations (s
     auto rederived = derive (*played, duration, derived != nullptr ? derived->handOver : 0);
     std::shared_ptr<MidiSequence> published = rederived;
 
-    // Unless the window handed over a newer sequence meanwhile, which then stays and is played.
+    // Unless the window handed over a newer sequence meanwhile, which then stays and is played:
+    // the failed exchange leaves that one in played.
     if (std::atomic_compare_exchange_strong (&midiSequence, &played, published))
         return { std::move (published), rederived.get(), true };
 
-    return { std::move (played), derived, false };
+    const auto* newer = asPlaybackSequence (played.get());
+    return { std::move (played), newer, false };
 }
