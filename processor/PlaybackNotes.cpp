@@ -102,15 +102,7 @@ void PlaybackNotes::retie (juce::MidiBuffer& midi, const NoteSpans* spans, doubl
             continue;
         }
 
-        if (k > 0)
-            midi.addEvent (juce::MidiMessage::noteOff (channel, k, 0.0f), sample);
-
-        if (currentNote.note == k)
-            shownEntry.store (nullptr);
-
-        if (isKey (k))
-            ties[(size_t) k].sounding = false;
-
+        sendEnd (midi, k, 0.0f, sample);
         key = activeNotes.erase (key);
     }
 
@@ -186,7 +178,7 @@ void PlaybackNotes::release (juce::MidiBuffer& midi, const PhonemEvent& noteOff,
     endKey (midi, key, noteOff.velocity, sample);
 }
 
-void PlaybackNotes::endKey (juce::MidiBuffer& midi, int32_t key, float velocity, int sample)
+void PlaybackNotes::sendEnd (juce::MidiBuffer& midi, int32_t key, float velocity, int sample)
 {
     if (key > 0)
         midi.addEvent (juce::MidiMessage::noteOff (channel, key, velocity), sample);
@@ -194,25 +186,20 @@ void PlaybackNotes::endKey (juce::MidiBuffer& midi, int32_t key, float velocity,
     if (currentNote.note == key)
         shownEntry.store (nullptr);
 
-    activeNotes.erase (key);
-
     if (isKey (key))
         ties[(size_t) key].sounding = false;
+}
+
+void PlaybackNotes::endKey (juce::MidiBuffer& midi, int32_t key, float velocity, int sample)
+{
+    sendEnd (midi, key, velocity, sample);
+    activeNotes.erase (key);
 }
 
 void PlaybackNotes::endEveryKey (juce::MidiBuffer& midi, int sample)
 {
     for (const auto key : activeNotes)
-    {
-        if (key > 0)
-            midi.addEvent (juce::MidiMessage::noteOff (channel, key, 0.0f), sample);
-
-        if (currentNote.note == key)
-            shownEntry.store (nullptr);
-
-        if (isKey (key))
-            ties[(size_t) key].sounding = false;
-    }
+        sendEnd (midi, key, 0.0f, sample);
 
     activeNotes.clear();
 }

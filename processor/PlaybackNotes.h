@@ -66,6 +66,7 @@ private:
     const NoteSpan* successor (const NoteSpans* spans, int32_t id, int32_t ownNote, double beat, bool byPhonem) const noexcept;
     void retie (juce::MidiBuffer& midi, const NoteSpans* spans, double beat, bool byPhonem, int sample);
     bool isTiedTo (int32_t key, int32_t id) const noexcept;
+    void sendEnd (juce::MidiBuffer& midi, int32_t key, float velocity, int sample);   // leaves the key in activeNotes
     void endKey (juce::MidiBuffer& midi, int32_t key, float velocity, int sample);
     void endEveryKey (juce::MidiBuffer& midi, int sample);
 

@@ -2,7 +2,7 @@
 // Dauer" moves, an edit or a restore hands over a new sequence. Every key sounds for one note
 // of the sequence that plays now and ends where that note ends; only what the receiver hears
 // is checked.
-#include "ProcessorTestSupport.h"
+#include "ReplacementSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +51,6 @@ const Situation situations[] = {
     { "Phonem Dauer joining repeats",     overlappingRepeats, 90.0f,  Change::duration, nullptr,      100.0 },
 };
 
-struct Replacement
-{
-    const char* what;
-    float overall, vocal, frikative;   // "Phonem Zufall" and two class sliders
-};
-
-const Replacement replacements[] = {
-    { "no replacement",   0.0f,   0.0f,   0.0f },
-    { "30 %",             30.0f,  0.0f,   0.0f },
-    { "100 %",            100.0f, 0.0f,   0.0f },
-    { "class sliders",    0.0f,   100.0f, 60.0f },
-};
-
 /** The longest note of a derived sequence, from its note-on to its own note-off, in samples. */
 double longestNote (const MidiSequence& derived)
 {
@@ -88,13 +75,11 @@ double longestNote (const MidiSequence& derived)
     it), plays three passes more and stops. */
 struct CourseRun
 {
-    CourseRun (const Situation& s, const Replacement& r, int changeBlock, unsigned seed)
+    CourseRun (const Situation& s, const ReplacementSetting& r, int changeBlock, unsigned seed)
     {
         auto& processor = receiver.fixture.processor;
         setPlainValue (processor, "vek_phonem_duration_", s.durationBefore);
-        setPlainValue (processor, "vek_phonem_randomization_", r.overall);
-        setPlainValue (processor, "vocalRandomSlider", r.vocal);
-        setPlainValue (processor, "frikativeRandomSlider", r.frikative);
+        r.applyTo (processor);
         processor.setMidiSequence (compile (s.script, 1.0));
         std::srand (seed);
 
@@ -172,7 +157,7 @@ struct CourseRun
 TEST (PlaybackCourse, NoKeySoundsLongerThanItsNoteAndNothingStaysOn)
 {
     for (const auto& s : situations)
-        for (const auto& r : replacements)
+        for (const auto& r : replacementSettings)
         {
             // Changes at 28 points of a pass and a half of the first loops; a cycle changes course at each of its ends.
             const auto lastChange = s.change == Change::cycle ? 1 : 140;
@@ -202,7 +187,7 @@ TEST (PlaybackCourse, AnIdenticalReCompileChangesNothingThatIsHeard)
     const Situation identical { "identical", "a e a / i a o u / e sch e a", 110.0f, Change::handOver, "a e a / i a o u / e sch e a", 0.0 };
     const Situation sameScript { "undisturbed", identical.script, 110.0f, Change::duration, nullptr, 110.0 };
 
-    for (const auto& r : replacements)
+    for (const auto& r : replacementSettings)
         for (int changeBlock = 1; changeBlock <= 150; changeBlock += 3)
         {
             SCOPED_TRACE (std::string (r.what) + ", re-compile at block " + std::to_string (changeBlock));

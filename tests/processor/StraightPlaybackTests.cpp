@@ -2,6 +2,7 @@
 // against a plain reading of its rules: the same note messages, byte for byte and on the same
 // samples, over scripts, speech-defect switches, note durations, block sizes and replacement.
 #include "ReferencePlayback.h"
+#include "ReplacementSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,6 @@ const char* const scripts[] = {
     "a / e i o u b d g k m n p r s t f w sch ch l ng h / o / u i e a b",
 };
 
-struct Replacement
-{
-    const char* what;
-    float overall, vocal, plosive;   // "Phonem Zufall" and two class sliders
-};
-
-const Replacement replacements[] = {
-    { "none",          0.0f,   0.0f,  0.0f },
-    { "30 %",          30.0f,  0.0f,  0.0f },
-    { "100 %",         100.0f, 0.0f,  0.0f },
-    { "class sliders", 0.0f,   60.0f, 100.0f },
-};
-
 const float durations[] = { 110.0f, 100.0f, 55.0f, 0.0f };
 const int blockSizes[] = { 7, 97, 512, 4096 };
 
@@ -63,19 +51,17 @@ TEST (StraightPlayback, EqualsAPlainReadingOfItsRulesByteForByte)
 {
     for (const auto* script : scripts)
      for (const auto& switches : switchSets)
-      for (const auto& replacement : replacements)
+      for (const auto& replacement : replacementSettings)
        for (const auto duration : durations)
         for (const auto blockSize : blockSizes)
         {
-            SCOPED_TRACE (juce::String (script) + ", " + switches.what + ", replacement " + replacement.what + ", "
+            SCOPED_TRACE (juce::String (script) + ", " + switches.what + ", " + replacement.what + ", "
                           + juce::String (duration) + " %, blocks of " + juce::String (blockSize));
 
             ProcessorWithTransport fixture;
             auto& processor = fixture.processor;
             setPlainValue (processor, "vek_phonem_duration_", duration);
-            setPlainValue (processor, "vek_phonem_randomization_", replacement.overall);
-            setPlainValue (processor, "vocalRandomSlider", replacement.vocal);
-            setPlainValue (processor, "plosiveRandomSlider", replacement.plosive);
+            replacement.applyTo (processor);
             setPlainValue (processor, "plosiveVolumeSlider", 50.0f);
 
             juce::String error;
