@@ -308,3 +308,30 @@ TEST (PlaybackCourse, EachNoteEndsWhereTheRulesSay)
         EXPECT_EQ (end->bytes[2], c.velocity);
     }
 }
+
+TEST (PlaybackCourse, AHeldPreviewNoteOutlastsEveryChange)
+{
+    ReceiverFixture receiver;
+    auto& processor = receiver.fixture.processor;
+    processor.setMidiSequence (compile ("sch uh / i", 1.0));
+    receiver.play ({ 0, blockSize, 120.0 });
+
+    auto preview = std::make_unique<PhonemEvent>();
+    preview->isNoteOn = true;
+    preview->note = noteOf ("o");
+    preview->velocity = 1.0f;
+    processor.enqueuePreviewEvent (std::move (preview));
+    receiver.play ({ blockSize, blockSize, 120.0 });
+
+    // A hand-over, a move of "Phonem Dauer" and a jump back: the sequence's keys follow, the preview stays.
+    processor.setMidiSequence (compile ("a", 1.0));
+    receiver.play ({ 2 * blockSize, blockSize, 120.0 });
+    setPlainValue (processor, "vek_phonem_duration_", 30.0f);
+    receiver.play ({ 3 * blockSize, blockSize, 120.0 });
+    receiver.play ({ 0, blockSize, 120.0 });
+
+    const auto sounding = receiver.timeline.getSounding();
+    ASSERT_EQ (sounding.count (noteOf ("o")), 1u);
+    EXPECT_EQ (sounding.at (noteOf ("o")), static_cast<double> (blockSize));
+    EXPECT_EQ (receiver.timeline.notesOf (noteOf ("sch")).size(), 1u) << "the first script's note ended at the hand-over";
+}
