@@ -51,14 +51,15 @@ bool writeAll (int fd, const juce::MemoryBlock& bytes)
     {
         const auto written = write (fd, data, left);
 
-        if (written < 0 && errno != EINTR)
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        // A write that takes nothing would be tried for ever.
+        if (written <= 0)
             return false;
 
-        if (written > 0)
-        {
-            data += written;
-            left -= static_cast<size_t> (written);
-        }
+        data += written;
+        left -= static_cast<size_t> (written);
     }
 
     return true;
