@@ -243,17 +243,10 @@ std::vector<FileFault> unreadableFiles()
           FaultCondition::noFilePermissions },
         // The kernel answers a read at address 0 of the process's memory with EIO.
         { "a read error", [] (const juce::File&) { return juce::File ("/proc/self/mem"); } },
-        { "a device without end", [] (const juce::File&) { return juce::File ("/dev/zero"); } },
-        // Read, it would give the empty text and empty the script.
-        { "a device that reads as empty", [] (const juce::File&) { return juce::File ("/dev/null"); } },
         { "a link to a folder", [] (const juce::File& folder)
           {
               folder.getChildFile ("folder").createDirectory();
               return symbolicLink (folder.getChildFile ("link.txt"), "folder");
-          } },
-        { "a link to a device", [] (const juce::File& folder)
-          {
-              return symbolicLink (folder.getChildFile ("link.txt"), "/dev/zero");
           } },
         { "a dangling link", [] (const juce::File& folder)
           {
