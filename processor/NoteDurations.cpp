@@ -43,24 +43,22 @@ void VekAudioProcessor::setMidiSequence (std::shared_ptr<MidiSequence> sequence)
     std::atomic_store (&midiSequence, derived);
 }
 
-VekAudioProcessor::PlayedSequence VekAudioProcessor::withCurrentNoteDurations (std::shared_ptr<MidiSequence> played)
+std::shared_ptr<MidiSequence> VekAudioProcessor::withCurrentNoteDurations (std::shared_ptr<MidiSequence> played)
 {
     const auto duration = phonemDurationParameter->getValue();
     const auto* derived = asPlaybackSequence (played.get());
 
     // A sequence without note-ons has nothing to derive.
     if (played == nullptr || played->noteOns.empty() || (derived != nullptr && derived->derivedWith == duration))
-        return { std::move (played), derived, false };
+        return played;
 
     // The same notes and ids as before: no hand-over.
-    auto rederived = derive (*played, duration, derived != nullptr ? derived->handOver : 0);
-    std::shared_ptr<MidiSequence> published = rederived;
+    std::shared_ptr<MidiSequence> rederived = derive (*played, duration, derived != nullptr ? derived->handOver : 0);
 
     // Unless the window handed over a newer sequence meanwhile, which then stays and is played:
     // the failed exchange leaves that one in played.
-    if (std::atomic_compare_exchange_strong (&midiSequence, &played, published))
-        return { std::move (published), rederived.get(), true };
+    if (std::atomic_compare_exchange_strong (&midiSequence, &played, rederived))
+        return rederived;
 
-    const auto* newer = asPlaybackSequence (played.get());
-    return { std::move (played), newer, false };
+    return played;
 }

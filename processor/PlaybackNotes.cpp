@@ -4,11 +4,6 @@
 
 namespace
 {
-bool playsNothing (const MidiSequence& sequence)
-{
-    return sequence.length == 0.0 || sequence.playbackEvents.empty();
-}
-
 bool isKey (int32_t key) noexcept
 {
     return key >= 0 && key < 128;
@@ -41,9 +36,9 @@ void PlaybackNotes::takeWindow (double startBeat, double endBeat, int numSamples
     lastWindowEnd = endBeat;
 }
 
-void PlaybackNotes::follow (juce::MidiBuffer& midi, const MidiSequence& playing, const PlaybackSequence* derived,
-                            bool rederived, double startBeat, int sample)
+void PlaybackNotes::follow (juce::MidiBuffer& midi, const MidiSequence& playing, bool rederived, double startBeat, int sample)
 {
+    const auto* derived = asPlaybackSequence (&playing);
     const auto handOver = derived != nullptr ? derived->handOver : 0;
     const auto handedOver = handOver != playedHandOver;
     const auto changed = handedOver || rederived || jumped;

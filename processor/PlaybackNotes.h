@@ -31,10 +31,8 @@ public:
     void takeWindow (double startBeat, double endBeat, int numSamples) noexcept;
 
     /** Before a window's events: follows a jump, a re-derivation (rederived) or a hand-over of
-        the sequence that plays from startBeat, ending at sample what no longer sounds. derived
-        is that sequence as derived for playback, or null for one that never was. */
-    void follow (juce::MidiBuffer& midi, const MidiSequence& playing, const PlaybackSequence* derived, bool rederived,
-                 double startBeat, int sample);
+        the sequence that plays from startBeat, ending at sample what no longer sounds. */
+    void follow (juce::MidiBuffer& midi, const MidiSequence& playing, bool rederived, double startBeat, int sample);
 
     /** A note-on of the sequence that strikes key (its own, or the one replacement drew): ends
         what its earlier strike still sounds, then releases the key if it sounds. Nothing is
@@ -52,7 +50,7 @@ private:
     {
         int32_t id = 0;
         int32_t ownNote = 0;
-        bool sounding = false;
+        bool sounding = false;   // mirrors activeNotes, so that a note-on needs no look-up there
     };
 
     struct Replacement

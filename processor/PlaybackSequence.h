@@ -14,6 +14,12 @@ struct PlaybackSequence final : MidiSequence
     NoteSpans spans;
 };
 
+/** A sequence without a loop or without events to play sends nothing. */
+inline bool playsNothing (const MidiSequence& sequence) noexcept
+{
+    return sequence.length == 0.0 || sequence.playbackEvents.empty();
+}
+
 /** The sequence as derived for playback, or null for one that never was. The audio thread asks
     this in every block: comparing the exact type costs far less than a dynamic_cast. */
 inline const PlaybackSequence* asPlaybackSequence (const MidiSequence* sequence) noexcept

@@ -40,11 +40,6 @@ PhonemEventSet::const_iterator firstEventAtOrAfter (const PhonemEventSet& events
     return events.lower_bound (probe);
 }
 
-bool playsNothing (const MidiSequence& sequence)
-{
-    return sequence.length == 0.0 || sequence.playbackEvents.empty();
-}
-
 int categoryOf (const PhonemEntry* entry)
 {
     return entry != nullptr ? static_cast<int> (entry->category) : 0;
@@ -83,13 +78,15 @@ void VekAudioProcessor::generateMidi (juce::MidiBuffer& midi, int numSamples, in
         return;
 
     // One sequence for the whole block, also when its window crosses the loop end.
-    const auto played = withCurrentNoteDurations (std::atomic_load (&midiSequence));
-    const auto& sequence = played.sequence;
+    const auto loaded = std::atomic_load (&midiSequence);
+    const auto sequence = withCurrentNoteDurations (loaded);
 
     if (sequence == nullptr)
         return;
 
-    playbackNotes.follow (midi, *sequence, played.derived, played.rederived, startBeat, startSample);
+    // Another sequence than the one loaded is its re-derivation, or a newer hand-over that
+    // the re-derivation lost to; the hand-over's number tells them apart.
+    playbackNotes.follow (midi, *sequence, sequence != loaded, startBeat, startSample);
 
     if (playsNothing (*sequence))
         return;

@@ -91,17 +91,7 @@ private:
     std::shared_ptr<MidiSequence> applyPhonemDuration (std::shared_ptr<MidiSequence> sequence, float normalisedDuration,
                                                        uint64_t handOver) const;
     std::shared_ptr<PlaybackSequence> derive (const MidiSequence& sequence, float normalisedDuration, uint64_t handOver) const;
-
-    /** What a block plays: its sequence, that sequence as derived for playback (null for one that
-        was never derived), and whether the block derived it again. */
-    struct PlayedSequence
-    {
-        std::shared_ptr<MidiSequence> sequence;
-        const PlaybackSequence* derived;
-        bool rederived;
-    };
-
-    PlayedSequence withCurrentNoteDurations (std::shared_ptr<MidiSequence> played);
+    std::shared_ptr<MidiSequence> withCurrentNoteDurations (std::shared_ptr<MidiSequence> played);
     void playWindow (juce::MidiBuffer& midi, const MidiSequence& sequence, int numSamples, int startSample,
                      double startBeat, double endBeat);
     void addMissingParameterChildren (juce::ValueTree& state) const;
